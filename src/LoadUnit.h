@@ -1,0 +1,32 @@
+// The comment pass: the token scanner, the comment inserter and the rewrite of one file.
+#pragma once
+
+#include "platform/TStringList.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quillmark {
+
+// Reads the next token at or after the 1-based position and moves the position just after it.
+// A token is one of ( ) * , / ; { } alone, a maximal run of other non-blank bytes, or, at the
+// end of the text, the empty token (the position then stays at the text's length + 1).
+void NextToken(std::string_view text, std::size_t& position, std::string& token);
+// The same, with the token as a view into text.
+void NextToken(std::string_view text, std::size_t& position, std::string_view& token);
+
+// The 1-based position of the first character of the line that holds the token just before
+// position: one past the last CR or LF before position, or 1.
+std::size_t LineStart(std::string_view text, std::size_t position);
+
+// Inserts doc comment skeletons before every class, field and method of the document: a class
+// header with the author and version, an empty comment before each field, and a comment with
+// @param, @return and @exception lines before each method.
+void InsertDocComments(TStringList& document, std::string_view author, std::string_view version);
+
+// Rewrites one file: loads it, inserts the doc comments and saves it over itself, also when
+// nothing was inserted. Throws the file errors of TStringList.
+void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version);
+
+} // namespace quillmark

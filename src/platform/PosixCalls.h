@@ -1,0 +1,47 @@
+// The POSIX system calls that the file streams make, behind one small interface so that a test
+// can make any of them fail (a full disk, a vanished file, a folder that refuses a new file).
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace quillmark {
+
+class TPosixCalls {
+public:
+    virtual ~TPosixCalls() = default;
+
+    // Each returns what the system call of the same name returns and sets errno like it.
+    virtual int Open(const char* path, int flags, mode_t mode);
+    virtual ssize_t Read(int fd, void* buffer, size_t size);
+    virtual ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset);
+    virtual int Close(int fd);
+    virtual int Stat(const char* path, struct stat* info);
+    virtual int Fstat(int fd, struct stat* info);
+    virtual int Fchmod(int fd, mode_t mode);
+    virtual int Fchown(int fd, uid_t owner, gid_t group);
+    virtual int Ftruncate(int fd, off_t length);
+    virtual int Rename(const char* from, const char* to);
+    virtual int Unlink(const char* path);
+    // The path with every link resolved; empty (errno set) when it cannot be resolved.
+    virtual std::string Realpath(const char* path);
+};
+
+// The calls in use: the real ones unless a test has put others in their place.
+TPosixCalls& PosixCalls();
+
+// Puts calls in place of the real ones until the object is destroyed (tests only).
+class TScopedPosixCalls {
+public:
+    explicit TScopedPosixCalls(TPosixCalls& calls);
+    ~TScopedPosixCalls();
+    TScopedPosixCalls(const TScopedPosixCalls&) = delete;
+    TScopedPosixCalls& operator=(const TScopedPosixCalls&) = delete;
+
+private:
+    TPosixCalls* previous_;
+};
+
+} // namespace quillmark

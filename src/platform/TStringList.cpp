@@ -1,0 +1,133 @@
+#include "platform/TStringList.h"
+
+#include "platform/FileStreams.h"
+
+#include <cstring>
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Counts what the split has to change to bring text into joined form.
+struct TLineEndCensus {
+    std::size_t loneEnds = 0; // lone CR or lone LF, each of which becomes CR LF
+    bool openLastLine = false; // the last line has no line end of its own
+
+    bool Joined() const { return loneEnds == 0 && !openLastLine; }
+};
+
+TLineEndCensus TakeCensus(std::string_view text) {
+    TLineEndCensus census;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < n && text[i + 1] == '\n') {
+                ++i;
+            } else {
+                ++census.loneEnds;
+            }
+        } else if (c == '\n') {
+            ++census.loneEnds;
+        }
+    }
+    census.openLastLine = n > 0 && text[n - 1] != '\r' && text[n - 1] != '\n';
+    return census;
+}
+
+// Splits text into lines at CR LF, lone CR and lone LF, and joins them again with CR LF.
+std::string Rejoin(std::string_view text, const TLineEndCensus& census) {
+    std::string joined;
+    joined.reserve(text.size() + census.loneEnds + (census.openLastLine ? kLineEnd.size() : 0));
+    const std::size_t n = text.size();
+    std::size_t pos = 0;
+    while (pos < n) {
+        std::size_t end = pos;
+        while (end < n && text[end] != '\r' && text[end] != '\n') {
+            ++end;
+        }
+        joined.append(text.substr(pos, end - pos));
+        joined.append(kLineEnd);
+        pos = end;
+        if (pos < n && text[pos] == '\r') {
+            ++pos;
+        }
+        if (pos < n && text[pos] == '\n') {
+            ++pos;
+        }
+    }
+    return joined;
+}
+
+} // namespace
+
+void TStringList::Clear() {
+    text_.clear();
+    ends_.clear();
+    indexed_ = true;
+}
+
+void TStringList::Add(std::string_view line) {
+    EnsureIndex();
+    text_.append(line);
+    ends_.push_back(text_.size());
+    text_.append(kLineEnd);
+}
+
+std::size_t TStringList::Count() const {
+    EnsureIndex();
+    return ends_.size();
+}
+
+std::string_view TStringList::Strings(std::size_t index) const {
+    EnsureIndex();
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1] + kLineEnd.size();
+    return std::string_view(text_).substr(begin, ends_[index] - begin);
+}
+
+void TStringList::SetText(std::string text) {
+    const TLineEndCensus census = TakeCensus(text);
+    if (census.Joined()) {
+        text_ = std::move(text);
+    } else {
+        std::string joined = Rejoin(text, census);
+        text.clear();
+        text.shrink_to_fit();
+        text_ = std::move(joined);
+    }
+    ends_.clear();
+    indexed_ = false;
+}
+
+void TStringList::EnsureIndex() const {
+    if (indexed_) {
+        return;
+    }
+    // Only lines that came from a split are unindexed, and those hold no CR: every CR in the
+    // text is the start of a CR LF that ends a line.
+    ends_.clear();
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    for (const char* p = begin; p < end;) {
+        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+        if (cr == nullptr) {
+            break;
+        }
+        const char* at = static_cast<const char*>(cr);
+        ends_.push_back(static_cast<std::size_t>(at - begin));
+        p = at + kLineEnd.size();
+    }
+    indexed_ = true;
+}
+
+void TStringList::LoadFromFile(const std::string& fileName) {
+    SetText(ReadFileBytes(fileName));
+}
+
+void TStringList::SaveToFile(const std::string& fileName) const {
+    WriteFileBytes(fileName, text_);
+}
+
+} // namespace quillmark
