@@ -1,0 +1,71 @@
+// The directory search: the entries of one folder whose names match a pattern, or one path
+// looked up by its exact name, each with its name and attribute bits; and the folder-existence
+// test. The POSIX and Win32 implementations live side by side.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace quillmark {
+
+// Attribute bits of a directory entry.
+constexpr unsigned faReadOnly = 0x01;
+constexpr unsigned faHidden = 0x02;
+constexpr unsigned faSysFile = 0x04;
+constexpr unsigned faVolumeID = 0x08;
+constexpr unsigned faDirectory = 0x10;
+constexpr unsigned faArchive = 0x20;
+// Every bit above: as a wanted set, nothing is passed over.
+constexpr unsigned faAnyFile = 63;
+
+// The separator between the components of a path.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// One delivered entry: its name (bytes as stored, no folder part) and its attribute bits.
+struct TSearchRec {
+    std::string Name;
+    unsigned Attr = 0;
+};
+
+// One search at a time. The pattern is a folder, a separator and a name pattern with the
+// wildcards "*" (any run of characters) and "?" (one character), letters matched without regard
+// to case; or a full path without wildcards, which looks up that one name (links followed).
+// The wanted attribute set decides which entries are delivered: an entry that has one of the
+// special attributes (faHidden, faSysFile, faVolumeID, faDirectory) that is not in the set is
+// passed over; an entry with none of them is always delivered. The entries "." and ".." may be
+// delivered (as folders); callers pass over them.
+//
+// POSIX: a name beginning with "." is hidden; a file without any write permission is read-only;
+// there are no system files or volume labels. Only folders, regular files and links to regular
+// files are entries. A search over wildcards passes over links to folders (only a lookup of an
+// exact name follows them) and delivers the folder's entries sorted by name bytes; the folder
+// is read whole and closed before the first entry is delivered.
+class TDirSearch {
+public:
+    TDirSearch();
+    // Ends the search if it is still open.
+    ~TDirSearch();
+    TDirSearch(const TDirSearch&) = delete;
+    TDirSearch& operator=(const TDirSearch&) = delete;
+
+    // Ends any earlier search and starts one for pattern. True with the first entry delivered
+    // in rec; false when nothing is delivered (no match, folder missing or unreadable).
+    bool FindFirst(const std::string& pattern, unsigned attr, TSearchRec& rec);
+    // True with the next entry in rec; false when there is none (or the search failed).
+    bool FindNext(TSearchRec& rec);
+    // Ends the search and gives back what it holds; harmless when none is open.
+    void FindClose();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
+
+// True when path names an existing folder (links followed).
+bool DirectoryExists(const std::string& path);
+
+} // namespace quillmark

@@ -1,0 +1,84 @@
+#include "platform/DirSearch.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace quillmark {
+
+namespace {
+
+constexpr unsigned kSpecialAttributes = faHidden | faSysFile | faVolumeID | faDirectory;
+
+// Moves on from data, an entry already found, past every entry that has an unwanted special
+// attribute. False when the search runs out (or fails) first.
+bool SkipUnwanted(HANDLE handle, unsigned excluded, WIN32_FIND_DATAA& data) {
+    while ((data.dwFileAttributes & excluded) != 0) {
+        if (!::FindNextFileA(handle, &data)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Fill(const WIN32_FIND_DATAA& data, TSearchRec& rec) {
+    rec.Name = data.cFileName;
+    rec.Attr = static_cast<unsigned>(data.dwFileAttributes) & faAnyFile;
+}
+
+} // namespace
+
+struct TDirSearch::TState {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    unsigned excluded = 0; // special attributes that are not wanted
+};
+
+TDirSearch::TDirSearch() : state_(std::make_unique<TState>()) {}
+
+TDirSearch::~TDirSearch() {
+    FindClose();
+}
+
+bool TDirSearch::FindFirst(const std::string& pattern, unsigned attr, TSearchRec& rec) {
+    FindClose();
+    state_->excluded = kSpecialAttributes & ~attr;
+    WIN32_FIND_DATAA data{};
+    state_->handle = ::FindFirstFileA(pattern.c_str(), &data);
+    if (state_->handle == INVALID_HANDLE_VALUE ||
+        !SkipUnwanted(state_->handle, state_->excluded, data)) {
+        return false;
+    }
+    Fill(data, rec);
+    return true;
+}
+
+bool TDirSearch::FindNext(TSearchRec& rec) {
+    if (state_->handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    WIN32_FIND_DATAA data{};
+    if (!::FindNextFileA(state_->handle, &data) ||
+        !SkipUnwanted(state_->handle, state_->excluded, data)) {
+        return false;
+    }
+    Fill(data, rec);
+    return true;
+}
+
+void TDirSearch::FindClose() {
+    if (state_->handle != INVALID_HANDLE_VALUE) {
+        ::FindClose(state_->handle);
+        state_->handle = INVALID_HANDLE_VALUE;
+    }
+}
+
+bool DirectoryExists(const std::string& path) {
+    const DWORD attr = ::GetFileAttributesA(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+} // namespace quillmark
