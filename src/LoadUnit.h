@@ -2,8 +2,10 @@
 #pragma once
 
 #include "platform/TStringList.h"
+#include "platform/TThread.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,5 +30,50 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
 // Rewrites one file: loads it, inserts the doc comments and saves it over itself, also when
 // nothing was inserted. Throws the file errors of TStringList.
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version);
+
+// What the worker reports its progress to: the application's one progress dialog (or, without
+// a window, whatever stands in its place).
+class TProgressView {
+public:
+    virtual ~TProgressView() = default;
+    // index is the 1-based number of the file about to be rewritten, count the size of the list.
+    virtual void SetProgress(std::int32_t index, std::int32_t count) = 0;
+};
+
+// The progress dialog the worker reports to; none by default. Set on the main thread before a
+// run starts.
+TProgressView* WaitForm();
+void SetWaitForm(TProgressView* view);
+
+// One run over a tree on a thread of its own: builds the whole file list, then rewrites the
+// files in list order, reporting each one's number on the main thread before it is rewritten
+// and testing the stop request before every file. It catches nothing: a failure ends the run at
+// the failing file, and the thread keeps the exception (FatalException).
+class TLoadThread : public TThread {
+public:
+    // Created suspended; the owner sets the termination handler and then starts it.
+    TLoadThread(std::string root, std::string mask, std::string author, std::string version);
+    // Sets the stop request if the work is not finished, and waits for the thread to end.
+    ~TLoadThread() override;
+
+    // The file list of the run. Read it only inside a synchronous call from the worker (a
+    // progress report) or once the thread has ended.
+    const TStringList& Files() const { return FFiles; }
+
+protected:
+    void Execute() override;
+
+private:
+    void ShowProgress();
+    void ProcessFile(const std::string& fileName);
+
+    TStringList FFiles;
+    std::int32_t FIndex = 0;
+    std::int32_t FCount = 0;
+    const std::string FRoot;
+    const std::string FMask;
+    const std::string FAuthor;
+    const std::string FVersion;
+};
 
 } // namespace quillmark

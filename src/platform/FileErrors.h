@@ -3,6 +3,7 @@
 // message itself does not name it ("Stream write error").
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -41,5 +42,9 @@ public:
     explicit EWriteError(const std::string& fileName)
         : EFileError("Stream write error", fileName) {}
 };
+
+// The text that tells a user why a piece of work failed: the failure's message, followed by the
+// file's name in parentheses where the message does not name it already.
+std::string DescribeFailure(const std::exception_ptr& failure);
 
 } // namespace quillmark

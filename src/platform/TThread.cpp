@@ -1,0 +1,72 @@
+#include "platform/TThread.h"
+
+#include <stdexcept>
+
+namespace quillmark {
+
+TThread::TThread() : channel_(MainCallChannel()) {}
+
+TThread::~TThread() {
+    // Last resort for a derived class that did not wait: never leave a joinable thread behind.
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void TThread::Start() {
+    if (thread_.joinable() || ended_.load()) {
+        throw std::logic_error("thread started twice");
+    }
+    thread_ = std::thread([this] { ThreadProc(); });
+}
+
+void TThread::ThreadProc() {
+    try {
+        Execute();
+    } catch (...) {
+        fatalException_ = std::current_exception();
+    }
+    const bool freeOnTerminate = freeOnTerminate_;
+    finished_.store(true);
+    try {
+        DoTerminate();
+    } catch (...) {
+        // A failing handler ends only this thread, like a failing body.
+        if (!fatalException_) {
+            fatalException_ = std::current_exception();
+        }
+    }
+    TCallChannel& channel = channel_;
+    if (freeOnTerminate) {
+        thread_.detach();
+        delete this;
+    } else {
+        ended_.store(true);
+    }
+    channel.Notify();
+}
+
+void TThread::DoTerminate() {
+    if (onTerminate_) {
+        Synchronize([this] { onTerminate_(*this); });
+    }
+}
+
+void TThread::WaitFor() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    if (channel_.OnOwnerThread()) {
+        channel_.ServeUntil([this] { return ended_.load(); });
+    }
+    thread_.join();
+}
+
+void TThread::TerminateAndWait() {
+    if (!Finished()) {
+        Terminate();
+    }
+    WaitFor();
+}
+
+} // namespace quillmark

@@ -1,0 +1,137 @@
+// quillmark-batch end to end: the real program on a small tree.
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace quillmark {
+namespace {
+
+using test::ReadFile;
+using test::RunProgram;
+using test::RunProgramOnTerminal;
+using test::TTempDir;
+using test::WriteFile;
+
+const std::string kProgram = QUILLMARK_BATCH;
+const std::string kClass = "class A {\nint x;\n}\n";
+
+std::string Commented(const std::string& author, const std::string& version) {
+    return "/**\r\n * \r\n * \r\n * @author " + author + "\r\n * @version " + version +
+           "\r\n */\r\nclass A {\r\n\r\n    /**\r\n     * \r\n     */\r\nint x;\r\n}\r\n";
+}
+
+// A tree of three Java files and one other file, in run order B, Z, sub/C.
+class Batch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(dir / "sub");
+        for (const char* name : {"Z.java", "B.java", "sub/C.java", "notes.txt"}) {
+            WriteFile(dir / name, kClass);
+        }
+    }
+    TTempDir dir;
+};
+
+TEST_F(Batch, RewritesTheTreeAndSaysSo) {
+    const auto result =
+        RunProgram(kProgram, {"--yes", "--author", "Ann", "--doc-version", "2", dir.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const char* name : {"B.java", "Z.java", "sub/C.java"}) {
+        EXPECT_EQ(ReadFile(dir / name), Commented("Ann", "2")) << name;
+    }
+    EXPECT_EQ(ReadFile(dir / "notes.txt"), kClass);
+    EXPECT_EQ(result.err, "Process 1 of 3\nProcess 2 of 3\nProcess 3 of 3\n3 files rewritten\n");
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(Batch, DefaultsAndTypeMask) {
+    const auto result = RunProgram(kProgram, {"--yes", "--quiet", "--type", "*.txt", dir.Path()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFile(dir / "notes.txt"), Commented("Vorlenko", "0.1.0"));
+    EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+}
+
+TEST_F(Batch, ListPrintsTheRunOrderAndTouchesNothing) {
+    const auto result = RunProgram(kProgram, {"--list", dir.Path()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, dir / "B.java\n" + dir / "Z.java\n" + dir / "sub/C.java\n");
+    EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+}
+
+TEST_F(Batch, WithoutATerminalToAskItRefuses) {
+    const auto result = RunProgram(kProgram, {dir.Path()}, "y\n");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("--yes"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+}
+
+TEST_F(Batch, AsksOnATerminal) {
+    struct {
+        const char* answer;
+        int exitCode;
+        bool rewritten;
+    } const cases[] = {{"  YeS \n", 0, true},
+                       {"y\n", 0, true},
+                       {"n\n", 1, false},
+                       {"\n", 1, false},
+                       {"yess\n", 1, false}};
+    for (const auto& c : cases) {
+        TTempDir tree;
+        WriteFile(tree / "A.java", kClass);
+        const auto result = RunProgramOnTerminal(kProgram, {"--quiet", tree.Path()}, c.answer);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.answer << result.out;
+        EXPECT_NE(result.out.find("All files will be replaced. Continue? [y/N]"),
+                  std::string::npos);
+        EXPECT_EQ(ReadFile(tree / "A.java") != kClass, c.rewritten) << c.answer;
+    }
+}
+
+TEST_F(Batch, FailureSaysWhichFileAndHowFarItGot) {
+    ASSERT_EQ(::chmod((dir / "Z.java").c_str(), 0444), 0);
+    const auto result = RunProgram(kProgram, {"--yes", "--quiet", dir.Path()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Cannot create file " + dir / "Z.java" +
+                              "\n1 file rewritten before the failure; 2 files left untouched.\n");
+    EXPECT_EQ(ReadFile(dir / "B.java"), Commented("Vorlenko", "0.1.0"));
+    EXPECT_EQ(ReadFile(dir / "Z.java"), kClass);
+    EXPECT_EQ(ReadFile(dir / "sub/C.java"), kClass);
+}
+
+TEST_F(Batch, EmptyRunSaysSo) {
+    const auto result = RunProgram(kProgram, {"--yes", "relative/root"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "No files to process.\n");
+}
+
+TEST(BatchCommandLine, WrongCommandLinesAreRefused) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {}, {"--bogus", "/tmp"}, {"/a", "/b"}, {"--author"}};
+    for (const auto& arguments : wrong) {
+        const auto result = RunProgram(kProgram, arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find("usage: quillmark-batch"), std::string::npos) << result.err;
+    }
+    const auto version = RunProgram(kProgram, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "quillmark-batch 1.0.0.0\n");
+    EXPECT_EQ(RunProgram(kProgram, {"--help"}).exitCode, 0);
+}
+
+TEST(BatchCommandLine, ArgumentBytesStayBytes) {
+    TTempDir dir;
+    const std::string folder = dir / "\xE9t\xE9"; // Latin-1, not valid UTF-8
+    std::filesystem::create_directory(folder);
+    WriteFile(folder + "/A.java", kClass);
+    const auto result = RunProgram(kProgram, {"--yes", "--quiet", "--author", "Jos\xE9", folder});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(folder + "/A.java"), Commented("Jos\xE9", "0.1.0"));
+}
+
+} // namespace
+} // namespace quillmark

@@ -1,0 +1,12 @@
+// quillmark-batch: the whole job of the window, from a terminal.
+#include "BatchOptions.h"
+#include "BatchRun.h"
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    const auto options = quillmark::batch::ParseBatchOptions(argc, argv, exitCode);
+    if (!options) {
+        return exitCode;
+    }
+    return quillmark::batch::RunBatchJob(*options, argc, argv);
+}
