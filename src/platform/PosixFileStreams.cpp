@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 
@@ -72,8 +73,8 @@ std::string BaseNameOf(const std::string& path) {
 // Opens a new, hidden file beside target, readable and writable by its owner only.
 int CreateTemporaryBeside(const std::string& target, std::string& tempName) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = FolderOf(target) + "/." + BaseNameOf(target) + ".qm" +
-                             std::to_string(::getpid()) + "-";
+    const std::string stem =
+        FolderOf(target) + "/." + BaseNameOf(target) + ".qm" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempName = stem + std::to_string(counter.fetch_add(1));
         const int fd =
@@ -162,16 +163,19 @@ std::string ReadFileBytes(const std::string& fileName) {
     if (!file.Valid() || PosixCalls().Fstat(file.Get(), &info) != 0) {
         throw EFOpenError(fileName);
     }
-    // Read up to the size the file had when opened, then on until the end, in case it grew.
+    // Read up to the size the file had when opened, then on until the end, in case it grew. Once
+    // the buffer is full, the next read goes to a chunk buffer of its own: for a file that did
+    // not grow it finds the end, so the content stays in the one allocation of its exact size
+    // instead of being copied into a larger one just to learn that nothing more came.
     std::string content(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, '\0');
     std::size_t filled = 0;
     constexpr std::size_t kChunk = 64 * 1024;
+    std::array<char, kChunk> overflow;
     for (;;) {
-        if (filled == content.size()) {
-            content.resize(filled + kChunk);
-        }
-        const ssize_t got = PosixCalls().Read(file.Get(), content.data() + filled,
-                                              content.size() - filled);
+        const bool full = filled == content.size();
+        char* const into = full ? overflow.data() : content.data() + filled;
+        const std::size_t room = full ? overflow.size() : content.size() - filled;
+        const ssize_t got = PosixCalls().Read(file.Get(), into, room);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -180,6 +184,9 @@ std::string ReadFileBytes(const std::string& fileName) {
         }
         if (got == 0) {
             break;
+        }
+        if (full) {
+            content.append(overflow.data(), static_cast<std::size_t>(got));
         }
         filled += static_cast<std::size_t>(got);
     }

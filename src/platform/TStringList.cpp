@@ -2,6 +2,8 @@
 
 #include "platform/FileStreams.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace quillmark {
@@ -12,28 +14,40 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // Counts what the split has to change to bring text into joined form.
 struct TLineEndCensus {
-    std::size_t loneEnds = 0; // lone CR or lone LF, each of which becomes CR LF
+    std::size_t loneEnds = 0;  // lone CR or lone LF, each of which becomes CR LF
     bool openLastLine = false; // the last line has no line end of its own
 
     bool Joined() const { return loneEnds == 0 && !openLastLine; }
 };
 
+// The lone line ends are the CRs not followed by an LF and the LFs not preceded by a CR. At each
+// pair of neighbouring bytes, a CR in front or an LF behind, but not both, marks one of them;
+// an LF first or a CR last in the text marks one more. The loop has no branches and counts in
+// blocks small enough for a 32-bit counter, so that the compiler vectorises it: every text that
+// is loaded or set passes through here, most of them already in joined form.
+std::size_t CountLoneEnds(std::string_view text) {
+    const std::size_t n = text.size();
+    if (n == 0) {
+        return 0;
+    }
+    std::size_t lone =
+        static_cast<std::size_t>(text[0] == '\n') + static_cast<std::size_t>(text[n - 1] == '\r');
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    for (std::size_t begin = 0; begin + 1 < n; begin += kBlock) {
+        const std::size_t end = std::min(n - 1, begin + kBlock);
+        std::uint32_t inBlock = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            inBlock += static_cast<std::uint32_t>((text[i] == '\r') != (text[i + 1] == '\n'));
+        }
+        lone += inBlock;
+    }
+    return lone;
+}
+
 TLineEndCensus TakeCensus(std::string_view text) {
     TLineEndCensus census;
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            if (i + 1 < n && text[i + 1] == '\n') {
-                ++i;
-            } else {
-                ++census.loneEnds;
-            }
-        } else if (c == '\n') {
-            ++census.loneEnds;
-        }
-    }
-    census.openLastLine = n > 0 && text[n - 1] != '\r' && text[n - 1] != '\n';
+    census.loneEnds = CountLoneEnds(text);
+    census.openLastLine = !text.empty() && text.back() != '\r' && text.back() != '\n';
     return census;
 }
 
