@@ -29,6 +29,7 @@ ssize_t TPosixCalls::Pwrite(int fd, const void* buffer, size_t size, off_t offse
 }
 int TPosixCalls::Close(int fd) { return ::close(fd); }
 int TPosixCalls::Stat(const char* path, struct stat* info) { return ::stat(path, info); }
+int TPosixCalls::Lstat(const char* path, struct stat* info) { return ::lstat(path, info); }
 int TPosixCalls::Fstat(int fd, struct stat* info) { return ::fstat(fd, info); }
 int TPosixCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int TPosixCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }

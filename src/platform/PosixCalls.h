@@ -19,6 +19,7 @@ public:
     virtual ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset);
     virtual int Close(int fd);
     virtual int Stat(const char* path, struct stat* info);
+    virtual int Lstat(const char* path, struct stat* info);
     virtual int Fstat(int fd, struct stat* info);
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Fchown(int fd, uid_t owner, gid_t group);

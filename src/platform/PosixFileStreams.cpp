@@ -195,8 +195,13 @@ std::string ReadFileBytes(const std::string& fileName) {
 }
 
 void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
-    // A link is rewritten at its target, so it stays a link.
-    std::string target = PosixCalls().Realpath(fileName.c_str());
+    // A link is rewritten at its target, so it stays a link. Only the last component needs
+    // resolving: links on the way to it lead to the same folder, whatever its name.
+    struct stat entry {};
+    std::string target = fileName;
+    if (PosixCalls().Lstat(fileName.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        target = PosixCalls().Realpath(fileName.c_str());
+    }
     struct stat original {};
     if (target.empty() || PosixCalls().Stat(target.c_str(), &original) != 0) {
         if (errno != ENOENT) {

@@ -194,6 +194,12 @@ TEST(FileStreams, LinkIsRewrittenAtItsTarget) {
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(ReadFile(dir / "Real.java"), kNew);
     EXPECT_EQ(ListFolder(dir.Path()), "Link.java Real.java");
+
+    // Through a link to its folder: the file is replaced beside itself, the link stays.
+    ASSERT_EQ(::symlink(".", (dir / "here").c_str()), 0);
+    WriteFileBytes(dir / "here/Real.java", kOld);
+    EXPECT_EQ(ReadFile(dir / "Real.java"), kOld);
+    EXPECT_EQ(ListFolder(dir.Path()), "Link.java Real.java here");
 }
 
 TEST(FileStreams, HardLinkedFileKeepsItsIdentity) {
