@@ -1,14 +1,42 @@
 #include "TerminalProgress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 namespace quillmark::batch {
 
 namespace {
 
 constexpr int kBarWidth = 24;
+constexpr std::string_view kRestartLine = "\r\033[K";
+
+std::size_t TerminalWidth(std::FILE* out) {
+    winsize size{};
+    if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
+}
+
+// The end of name in at most room - 1 columns (the last column stays free, so the line never
+// wraps), with "..." in front where it had to be cut; a cut never splits a UTF-8 sequence.
+std::string FitName(std::string_view name, std::size_t room) {
+    constexpr std::string_view kCut = "...";
+    if (room <= kCut.size() + 1) {
+        return {};
+    }
+    if (name.size() < room) {
+        return std::string(name);
+    }
+    std::size_t from = name.size() - (room - 1 - kCut.size());
+    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) {
+        ++from;
+    }
+    return std::string(kCut) + std::string(name.substr(from));
+}
 
 } // namespace
 
@@ -27,12 +55,16 @@ void TTerminalProgress::SetProgress(std::int32_t index, std::int32_t count) {
         return;
     }
     const int filled = count > 0 ? static_cast<int>(std::int64_t{kBarWidth} * index / count) : 0;
-    std::string line = "\r\033[K[" + std::string(static_cast<std::size_t>(filled), '#') +
+    std::string line = std::string(kRestartLine) + "[" +
+                       std::string(static_cast<std::size_t>(filled), '#') +
                        std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') + "] " + text;
     if (worker_ != nullptr && index >= 1 &&
         static_cast<std::size_t>(index) <= worker_->Files().Count()) {
         line += "  ";
-        line += worker_->Files().Strings(static_cast<std::size_t>(index - 1));
+        const std::size_t used = line.size() - kRestartLine.size();
+        const std::size_t width = TerminalWidth(out_);
+        line += FitName(worker_->Files().Strings(static_cast<std::size_t>(index - 1)),
+                        width > used ? width - used : 0);
     }
     std::fwrite(line.data(), 1, line.size(), out_);
     std::fflush(out_);
