@@ -1,6 +1,110 @@
 #include "MainUnit.h"
 
+#include "AboutUnit.h"
+#include "Icons.h"
+#include "WaitUnit.h"
+#include "platform/FileErrors.h"
+#include "platform/FormGeometry.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemText.h"
+#include "vxUtils.h"
+
+#include <QKeyEvent>
+
+#include <exception>
+
 namespace quillmark {
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr QSize kDesignSize(245, 128);
+const QString kTitle = QStringLiteral("Quillmark");
+
+// The button runs the action and shows its caption and hint; the hint is never displayed, as
+// the window has neither tooltips nor a status line.
+void BindToAction(QAbstractButton& button, QAction& action, bool showCaption) {
+    if (showCaption) {
+        button.setText(action.text());
+    }
+    button.setStatusTip(action.statusTip());
+    QObject::connect(&button, &QAbstractButton::clicked, &action, [&action] { action.trigger(); });
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    setupUi(this);
+    RootBrowseButton->setIcon(OpenFolderIcon());
+    BindToAction(*MakeButton, *MakeAction, true);
+    BindToAction(*RootBrowseButton, *RootBrowseAction, false);
+    connect(ExitAction, &QAction::triggered, this, [this] { ExitActionExecute(ExitAction); });
+    connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(AboutAction); });
+    connect(MakeAction, &QAction::triggered, this, [this] { MakeActionExecute(MakeAction); });
+    connect(RootBrowseAction, &QAction::triggered, this,
+            [this] { RootBrowseActionExecute(RootBrowseAction); });
+
+    const QSize client = ScaledDesignSize(*ClientArea, kDesignSize);
+    const QSize window(client.width(), client.height() + MainMenu->sizeHint().height());
+    setMinimumSize(window);
+    resize(window);
+    RootEdit->setFocus();
+    FormCreate(this);
+}
+
+void TMainForm::FormCreate(QObject* /*Sender*/) {
+    TypeBox->setCurrentIndex(0);
+    RootEdit->setText(PathText(SpecialFolderPath(CSIDL_PERSONAL)));
+}
+
+void TMainForm::ExitActionExecute(QObject* /*Sender*/) {
+    close();
+}
+
+void TMainForm::AboutActionExecute(QObject* /*Sender*/) {
+    AboutBox->exec();
+}
+
+void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
+    if (ShowMessageBox(this, QStringLiteral("All files will be replaced. Continue?"), kTitle,
+                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::Yes) != QMessageBox::Yes) {
+        return;
+    }
+    const std::string author = SystemBytes(AuthorEdit->text());
+    const std::string version = SystemBytes(VersionEdit->text());
+    const std::string mask = ExtractMask(SystemBytes(TypeBox->currentText()));
+    const std::string root = PathBytes(RootEdit->text());
+    WaitDialog->RunBatch(root, mask, author, version);
+    if (const std::exception_ptr failure = WaitDialog->RunFailure()) {
+        ShowMessageBox(this, SystemText(DescribeFailure(failure)), kTitle, QMessageBox::Warning,
+                       QMessageBox::Ok, QMessageBox::Ok);
+    }
+}
+
+void TMainForm::RootBrowseActionExecute(QObject* /*Sender*/) {
+    RootEdit->setText(
+        PathText(SelectFolder(this, "Select files root folder", PathBytes(RootEdit->text()))));
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        MakeButton->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    if (!FPlaced) {
+        CentreOnScreen(*this);
+        FPlaced = true;
+    }
+    QMainWindow::showEvent(event);
+}
 
 std::string ExtractMask(std::string_view fileType) {
     std::string_view mask = fileType;

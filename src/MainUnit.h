@@ -1,10 +1,43 @@
-// The main window and the extraction of the mask from a file type text.
+// The main window, which collects the four parameters of a run and starts it, and the
+// extraction of the mask from a file type text.
 #pragma once
+
+#include "ui_MainUnit.h"
+
+#include <QMainWindow>
 
 #include <string>
 #include <string_view>
 
 namespace quillmark {
+
+class TMainForm : public QMainWindow, public Ui_TMainForm {
+    Q_OBJECT
+
+public:
+    // Builds the window from its design and runs FormCreate.
+    explicit TMainForm(QWidget* parent = nullptr);
+
+    // Selects the first file type and fills the root folder with the user's documents folder.
+    void FormCreate(QObject* Sender);
+    void ExitActionExecute(QObject* Sender);
+    void AboutActionExecute(QObject* Sender);
+    // Asks before every run; on Yes hands the parameters to the progress dialog, and tells the
+    // user why when the run ended because a file failed.
+    void MakeActionExecute(QObject* Sender);
+    void RootBrowseActionExecute(QObject* Sender);
+
+protected:
+    // Enter presses the default button, Make, from every field of the window.
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool FPlaced = false;
+};
+
+// The application's main window, created first at start-up.
+extern TMainForm* MainForm;
 
 // The mask of a file type text: what stands between its first "(" and the first ")" after it;
 // a text without "(" is taken from its start, one without ")" after it to its end. Nothing is

@@ -1,0 +1,17 @@
+// What the program does before it opens its window: the options that only print something,
+// and the check that there is a display to open the window on.
+#pragma once
+
+#include <optional>
+
+namespace quillmark {
+
+// The application's name and version, as the desktop, the desktop entry and --version give them.
+extern const char* const kApplicationName;
+extern const char* const kApplicationVersion;
+
+// Handles --version, --help and a missing display. Gives the exit code when the program is to
+// end at once, nothing when it is to open its window; other arguments are the toolkit's.
+std::optional<int> HandleStartOptions(int argc, char** argv);
+
+} // namespace quillmark

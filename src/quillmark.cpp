@@ -1,0 +1,27 @@
+// The program: opens the main window with its defaults and runs until it is closed.
+#include "ApplicationForms.h"
+#include "Icons.h"
+#include "MainUnit.h"
+#include "StartOptions.h"
+#include "platform/QtMainThreadDispatcher.h"
+#include "platform/SigtermQuit.h"
+
+#include <QApplication>
+#include <QString>
+
+int main(int argc, char* argv[]) {
+    if (const std::optional<int> exitCode = quillmark::HandleStartOptions(argc, argv)) {
+        return *exitCode;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(quillmark::kApplicationName));
+    QApplication::setApplicationVersion(QString::fromLatin1(quillmark::kApplicationVersion));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmark"));
+    QApplication::setWindowIcon(quillmark::ApplicationIcon());
+
+    const quillmark::TQtMainThreadDispatcher dispatcher;
+    const quillmark::TSigtermQuit sigterm;
+    const quillmark::TApplicationForms forms;
+    quillmark::MainForm->show();
+    return QApplication::exec();
+}

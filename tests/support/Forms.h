@@ -1,0 +1,122 @@
+// Helpers for tests of the windows: the application's forms as start-up makes them, answers to
+// the modal boxes that a key press or a click opens (from a timer, since the press itself
+// does not return before the box has closed), and a look at every progress report of a run.
+#pragma once
+
+#include "LoadUnit.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quillmark {
+class TApplicationForms;
+}
+
+namespace quillmark::test {
+
+// The three forms, created as at start-up, with the main window shown and active.
+class TShownForms {
+public:
+    TShownForms();
+    ~TShownForms();
+    TShownForms(const TShownForms&) = delete;
+    TShownForms& operator=(const TShownForms&) = delete;
+
+private:
+    std::unique_ptr<TApplicationForms> forms_;
+};
+
+// Makes window the active window again, as a modal box that closed leaves no window active
+// under the offscreen platform. True once it is active.
+bool Reactivate(QWidget& window);
+
+// What a message box showed.
+struct TShownBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// While it exists, answers every message box that shows: with answer where the box has that
+// button, with its default button otherwise. Records each box.
+class TBoxAnswerer {
+public:
+    explicit TBoxAnswerer(QMessageBox::StandardButton answer);
+    const std::vector<TShownBox>& Shown() const { return shown_; }
+
+private:
+    void Look();
+
+    QMessageBox::StandardButton answer_;
+    std::vector<TShownBox> shown_;
+    QTimer timer_;
+};
+
+// While it exists, calls handle with the first modal window of kind T that shows. For windows
+// that stay up until answered: a window that comes and goes between two looks is missed.
+template <typename T> class TWhenModalShows {
+public:
+    explicit TWhenModalShows(std::function<void(T&)> handle) : handle_(std::move(handle)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+    bool Fired() const { return fired_; }
+
+private:
+    void Look() {
+        T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        timer_.stop();
+        fired_ = true;
+        handle_(*modal);
+    }
+
+    std::function<void(T&)> handle_;
+    bool fired_ = false;
+    QTimer timer_;
+};
+
+// Stands between the worker and the progress dialog for one test: passes each report on to
+// the dialog, then records the dialog's text and runs onReport. Also records the dialog's
+// text each time it is shown and hidden, so that Texts() tells the whole story of a run.
+class TProgressSpy : public QObject, public TProgressView {
+public:
+    TProgressSpy();
+    ~TProgressSpy() override;
+
+    void SetProgress(std::int32_t index, std::int32_t count) override;
+
+    // "shown: <text>", then the text after each report, then "hidden: <text>".
+    const QStringList& Texts() const { return texts_; }
+    // The indexes reported, in order.
+    const std::vector<int>& Reports() const { return reports_; }
+    // Whether Abort was enabled when the dialog was last shown.
+    bool AbortEnabledWhenShown() const { return abortEnabledWhenShown_; }
+    // Where the dialog stood when it was last hidden.
+    QRect FrameWhenHidden() const { return frameWhenHidden_; }
+
+    std::function<void(int index)> onReport;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QStringList texts_;
+    std::vector<int> reports_;
+    bool abortEnabledWhenShown_ = false;
+    QRect frameWhenHidden_;
+};
+
+} // namespace quillmark::test
