@@ -44,6 +44,11 @@ struct TSearchRec {
 // files are entries. A search over wildcards passes over links to folders (only a lookup of an
 // exact name follows them) and delivers the folder's entries sorted by name bytes; the folder
 // is read whole and closed before the first entry is delivered.
+//
+// Windows: the system's own search, entries in the order the file system gives them, with the
+// attributes it stores (Wine also counts a name beginning with "." as hidden). A search over
+// wildcards passes over junctions and folder links, as the POSIX one passes over links to
+// folders; a lookup of an exact name finds them.
 class TDirSearch {
 public:
     TDirSearch();

@@ -13,11 +13,24 @@ namespace quillmark {
 namespace {
 
 constexpr unsigned kSpecialAttributes = faHidden | faSysFile | faVolumeID | faDirectory;
+constexpr DWORD kFolderLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
 
-// Moves on from data, an entry already found, past every entry that has an unwanted special
-// attribute. False when the search runs out (or fails) first.
-bool SkipUnwanted(HANDLE handle, unsigned excluded, WIN32_FIND_DATAA& data) {
-    while ((data.dwFileAttributes & excluded) != 0) {
+bool HasWildcards(const std::string& pattern) {
+    return pattern.find_first_of("*?") != std::string::npos;
+}
+
+// Junctions and folder links are passed over in a search over wildcards, so that a walk never
+// enters them (a link to a folder above it would make the tree endless); a lookup of the exact
+// name still finds them.
+bool Delivered(const WIN32_FIND_DATAA& data, unsigned excluded, bool skipLinks) {
+    return (data.dwFileAttributes & excluded) == 0 &&
+           !(skipLinks && (data.dwFileAttributes & kFolderLink) == kFolderLink);
+}
+
+// Moves on from data, an entry already found, past every entry that is not delivered. False
+// when the search runs out (or fails) first.
+bool SkipUnwanted(HANDLE handle, unsigned excluded, bool skipLinks, WIN32_FIND_DATAA& data) {
+    while (!Delivered(data, excluded, skipLinks)) {
         if (!::FindNextFileA(handle, &data)) {
             return false;
         }
@@ -34,7 +47,8 @@ void Fill(const WIN32_FIND_DATAA& data, TSearchRec& rec) {
 
 struct TDirSearch::TState {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    unsigned excluded = 0; // special attributes that are not wanted
+    unsigned excluded = 0;  // special attributes that are not wanted
+    bool skipLinks = false; // a search over wildcards passes over folder links
 };
 
 TDirSearch::TDirSearch() : state_(std::make_unique<TState>()) {}
@@ -46,10 +60,11 @@ TDirSearch::~TDirSearch() {
 bool TDirSearch::FindFirst(const std::string& pattern, unsigned attr, TSearchRec& rec) {
     FindClose();
     state_->excluded = kSpecialAttributes & ~attr;
+    state_->skipLinks = HasWildcards(pattern);
     WIN32_FIND_DATAA data{};
     state_->handle = ::FindFirstFileA(pattern.c_str(), &data);
     if (state_->handle == INVALID_HANDLE_VALUE ||
-        !SkipUnwanted(state_->handle, state_->excluded, data)) {
+        !SkipUnwanted(state_->handle, state_->excluded, state_->skipLinks, data)) {
         return false;
     }
     Fill(data, rec);
@@ -62,7 +77,7 @@ bool TDirSearch::FindNext(TSearchRec& rec) {
     }
     WIN32_FIND_DATAA data{};
     if (!::FindNextFileA(state_->handle, &data) ||
-        !SkipUnwanted(state_->handle, state_->excluded, data)) {
+        !SkipUnwanted(state_->handle, state_->excluded, state_->skipLinks, data)) {
         return false;
     }
     Fill(data, rec);

@@ -1,7 +1,9 @@
 #include "LoadUnit.h"
 
 #include "platform/FileErrors.h"
+#ifndef _WIN32
 #include "platform/PosixCalls.h"
+#endif
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +149,9 @@ TEST_F(Worker, FailureOnTheMainThreadEndsTheRunLikeAFileFailure) {
     EXPECT_EQ(DescribeFailure(worker.FatalException()), "dialog gone");
 }
 
-// Holds the save of a file until the worker has been asked to stop.
+#ifndef _WIN32
+// Holds the save of a file until the worker has been asked to stop (through the POSIX calls of
+// the file streams).
 class THeldSave : public TPosixCalls {
 public:
     const TThread* worker = nullptr;
@@ -176,6 +180,7 @@ TEST_F(Worker, DestroyingARunningWorkerStopsAfterTheFileInWork) {
     EXPECT_FALSE(Rewritten(2));
     EXPECT_FALSE(Rewritten(3));
 }
+#endif
 
 } // namespace
 } // namespace quillmark

@@ -1,5 +1,7 @@
 #include "support/TempDir.h"
 
+#include "platform/DirSearch.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,19 +9,56 @@
 #include <vector>
 #include <algorithm>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <atomic>
+#else
 #include <stdlib.h>
+#endif
 
 namespace quillmark::test {
 
 namespace fs = std::filesystem;
 
-TTempDir::TTempDir() {
+namespace {
+
+#ifdef _WIN32
+// The folder is made with the ANSI calls, so that its name is the one the program's own file
+// calls see.
+std::string MakeTempFolder() {
+    char temp[MAX_PATH + 1];
+    const DWORD size = ::GetTempPathA(sizeof temp, temp);
+    if (size == 0 || size > MAX_PATH) {
+        throw std::runtime_error("GetTempPathA failed");
+    }
+    static std::atomic<unsigned> counter{0};
+    const std::string stem =
+        std::string(temp, size) + "quillmark-test-" + std::to_string(::GetCurrentProcessId()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = stem + std::to_string(counter.fetch_add(1));
+        if (::CreateDirectoryA(path.c_str(), nullptr)) {
+            return path;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+            break;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder in " + std::string(temp));
+}
+#else
+std::string MakeTempFolder() {
     std::string pattern = (fs::temp_directory_path() / "quillmark-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
-    path_ = pattern;
+    return pattern;
 }
+#endif
+
+} // namespace
+
+TTempDir::TTempDir() : path_(MakeTempFolder()) {}
 
 TTempDir::~TTempDir() {
     std::error_code ignored;
@@ -34,7 +73,7 @@ TTempDir::~TTempDir() {
 }
 
 std::string TTempDir::operator/(std::string_view name) const {
-    return path_ + "/" + std::string(name);
+    return path_ + kPathSeparator + std::string(name);
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
