@@ -17,7 +17,13 @@ void TThread::Start() {
     if (thread_.joinable() || ended_.load()) {
         throw std::logic_error("thread started twice");
     }
-    thread_ = std::thread([this] { ThreadProc(); });
+    // The body waits until thread_ holds the new thread, which it may detach at its end.
+    thread_ = std::thread([this] {
+        launched_.wait(false);
+        ThreadProc();
+    });
+    launched_.store(true);
+    launched_.notify_one();
 }
 
 void TThread::ThreadProc() {

@@ -65,6 +65,7 @@ private:
 
     TCallChannel& channel_;
     std::thread thread_;
+    std::atomic<bool> launched_{false};
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> ended_{false};
