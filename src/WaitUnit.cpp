@@ -55,7 +55,15 @@ void TWaitForm::RunBatch(const std::string& root, const std::string& mask,
     FThread->SetFreeOnTerminate(false);
     {
         const TApplicationEventWatch watch(*this);
-        FThread->Start();
+        try {
+            FThread->Start();
+        } catch (...) {
+            // No thread could be made: the run ends before it began, as a failed one.
+            FThread.reset();
+            FCanClose = true;
+            FFailure = std::current_exception();
+            return;
+        }
         exec();
     }
     // Waits for the worker's thread, serving its calls meanwhile.

@@ -1,5 +1,6 @@
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
+#include "platform/SaveGuard.h"
 #include "platform/PosixCalls.h"
 
 #include <fcntl.h>
@@ -195,6 +196,7 @@ std::string ReadFileBytes(const std::string& fileName) {
 }
 
 void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
+    const TSaveInWork inWork;
     // A link is rewritten at its target, so it stays a link. Only the last component needs
     // resolving: links on the way to it lead to the same folder, whatever its name.
     struct stat entry {};

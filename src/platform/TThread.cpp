@@ -42,14 +42,14 @@ void TThread::ThreadProc() {
             fatalException_ = std::current_exception();
         }
     }
-    TCallChannel& channel = channel_;
     if (freeOnTerminate) {
+        // Nobody waits for a thread that frees itself: nothing here may be touched afterwards.
         thread_.detach();
         delete this;
-    } else {
-        ended_.store(true);
+        return;
     }
-    channel.Notify();
+    ended_.store(true);
+    channel_.Notify();
 }
 
 void TThread::DoTerminate() {

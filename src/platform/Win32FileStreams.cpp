@@ -1,5 +1,6 @@
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
+#include "platform/SaveGuard.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -222,6 +223,7 @@ std::string ReadFileBytes(const std::string& fileName) {
 }
 
 void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
+    const TSaveInWork inWork;
     const DWORD attributes = ::GetFileAttributesA(fileName.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         // Gone (or never there): a new file, which fails when it cannot be made after all.

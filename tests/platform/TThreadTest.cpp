@@ -147,7 +147,11 @@ TEST_F(ThreadBase, FreeOnTerminateDeletesTheObject) {
     auto* thread = new TSelfFreeing;
     thread->SetFreeOnTerminate(true);
     thread->Start();
-    channel.ServeUntil([] { return destroyed.load(); });
+    // Nothing notifies the channel once the object is gone, so this polls.
+    while (!destroyed) {
+        channel.ServePending();
+        std::this_thread::yield();
+    }
     EXPECT_TRUE(destroyed);
 }
 

@@ -1,0 +1,22 @@
+// Lets a program end itself at once (from a signal handler, say) without tearing a file: every
+// save marks itself as in work, and the program holds further saves and waits for the one in
+// work before it exits.
+#pragma once
+
+namespace quillmark {
+
+// Marks a save as in work for its lifetime. Blocks for good if saves are held: the program is
+// then about to end, and the save must not begin.
+class TSaveInWork {
+public:
+    TSaveInWork();
+    ~TSaveInWork();
+    TSaveInWork(const TSaveInWork&) = delete;
+    TSaveInWork& operator=(const TSaveInWork&) = delete;
+};
+
+// Keeps any further save from starting and returns once no save is in work. Safe to call from
+// a signal handler.
+void HoldSaves() noexcept;
+
+} // namespace quillmark
