@@ -150,9 +150,14 @@ private:
 // in the text's size and gives exactly the text that inserting each block in turn would give.
 class TCommentPass {
 public:
-    TCommentPass(std::string_view text, std::string_view author, std::string_view version)
-        : text_(text), n_(text.size()), header_(ClassHeader(author, version)), lineStart_(text) {
+    TCommentPass(std::string_view text, std::string_view author, std::string_view version,
+                 TInsertionFilter* filter)
+        : text_(text), n_(text.size()), header_(ClassHeader(author, version)), lineStart_(text),
+          filter_(filter) {
         result_.reserve(n_ / kSampleParts + kFirstRoom);
+        if (filter_ != nullptr) {
+            filter_->BeginText(text_);
+        }
     }
 
     void Run() {
@@ -212,9 +217,13 @@ private:
         return token;
     }
 
-    // Puts a block in front of the character at the 1-based position.
+    // Puts a block in front of the character at the 1-based position, unless the filter leaves
+    // it out. Either way the pass goes on alike: it never reads the blocks it inserts.
     void Insert(std::size_t position, std::string_view block) {
         assert(position - 1 >= copied_);
+        if (filter_ != nullptr && !filter_->Admit(position - 1)) {
+            return;
+        }
         changed_ = true;
         Append(position - 1, block);
     }
@@ -380,6 +389,7 @@ private:
     std::size_t n_;
     std::string header_;
     TLineStartFinder lineStart_;
+    TInsertionFilter* filter_;
     std::size_t scan_ = 1;
     bool changed_ = false;
     std::string result_;
@@ -389,18 +399,20 @@ private:
 
 } // namespace
 
-void InsertDocComments(TStringList& document, std::string_view author, std::string_view version) {
-    TCommentPass pass(document.Text(), author, version);
+void InsertDocComments(TStringList& document, std::string_view author, std::string_view version,
+                       TInsertionFilter* filter) {
+    TCommentPass pass(document.Text(), author, version, filter);
     pass.Run();
     if (pass.Changed()) {
         document.SetText(pass.TakeResult());
     }
 }
 
-void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version) {
+void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
+                 TInsertionFilter* filter) {
     TStringList lines;
     lines.LoadFromFile(fileName);
-    InsertDocComments(lines, author, version);
+    InsertDocComments(lines, author, version, filter);
     lines.SaveToFile(fileName);
 }
 
@@ -427,6 +439,14 @@ TLoadThread::~TLoadThread() {
     TerminateAndWait();
 }
 
+void TLoadThread::SetCarefulMode(bool careful) {
+    FCareful = careful ? std::make_unique<TCarefulMode>() : nullptr;
+}
+
+TLeftOutCounts TLoadThread::LeftOut() const {
+    return FCareful ? FCareful->LeftOut() : TLeftOutCounts{};
+}
+
 void TLoadThread::Execute() {
     BuildFileList(FRoot, FMask, FFiles);
     FCount = static_cast<std::int32_t>(FFiles.Count());
@@ -447,7 +467,7 @@ void TLoadThread::ShowProgress() {
 }
 
 void TLoadThread::ProcessFile(const std::string& fileName) {
-    quillmark::ProcessFile(fileName, FAuthor, FVersion);
+    quillmark::ProcessFile(fileName, FAuthor, FVersion, FCareful.get());
 }
 
 } // namespace quillmark

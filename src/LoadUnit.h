@@ -1,11 +1,14 @@
 // The comment pass: the token scanner, the comment inserter and the rewrite of one file.
 #pragma once
 
+#include "CarefulMode.h"
+#include "InsertionFilter.h"
 #include "platform/TStringList.h"
 #include "platform/TThread.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,12 +27,15 @@ std::size_t LineStart(std::string_view text, std::size_t position);
 
 // Inserts doc comment skeletons before every class, field and method of the document: a class
 // header with the author and version, an empty comment before each field, and a comment with
-// @param, @return and @exception lines before each method.
-void InsertDocComments(TStringList& document, std::string_view author, std::string_view version);
+// @param, @return and @exception lines before each method. A filter, when given, is asked
+// before each insertion and may leave it out; without one the pass asks nothing.
+void InsertDocComments(TStringList& document, std::string_view author, std::string_view version,
+                       TInsertionFilter* filter = nullptr);
 
-// Rewrites one file: loads it, inserts the doc comments and saves it over itself, also when
-// nothing was inserted. Throws the file errors of TStringList.
-void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version);
+// Rewrites one file: loads it, inserts the doc comments (through the filter, if any) and saves
+// it over itself, also when nothing was inserted. Throws the file errors of TStringList.
+void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
+                 TInsertionFilter* filter = nullptr);
 
 // What the worker reports its progress to: the application's one progress dialog (or, without
 // a window, whatever stands in its place).
@@ -56,6 +62,12 @@ public:
     // Sets the stop request if the work is not finished, and waits for the thread to end.
     ~TLoadThread() override;
 
+    // Careful mode for the run (off by default); set before Start.
+    void SetCarefulMode(bool careful);
+    // The insertions careful mode has left out so far, summed over the files. Read it like the
+    // file list.
+    TLeftOutCounts LeftOut() const;
+
     // The file list of the run. Read it only inside a synchronous call from the worker (a
     // progress report) or once the thread has ended.
     const TStringList& Files() const { return FFiles; }
@@ -74,6 +86,7 @@ private:
     const std::string FMask;
     const std::string FAuthor;
     const std::string FVersion;
+    std::unique_ptr<TCarefulMode> FCareful;
 };
 
 } // namespace quillmark

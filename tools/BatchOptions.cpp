@@ -9,7 +9,7 @@ namespace quillmark::batch {
 namespace {
 
 constexpr const char* kUsage = "usage: quillmark-batch [--type TEXT] [--author TEXT] "
-                               "[--doc-version TEXT] [--yes] [--list] [--quiet] ROOT";
+                               "[--doc-version TEXT] [--yes] [--list] [--quiet] [--careful] ROOT";
 
 } // namespace
 
@@ -30,6 +30,9 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
     app.add_flag("--list", options.list,
                  "Print the files a run would rewrite, in run order, and change nothing");
     app.add_flag("--quiet", options.quiet, "No progress and no summary; errors are printed");
+    app.add_flag("--careful", options.careful,
+                 "Leave out every comment that would land inside a comment or a literal, or "
+                 "next to a doc comment already there, so the files still compile");
     app.add_option("ROOT", options.root, "Root folder of the tree (an absolute path)")->required();
     try {
         app.parse(argc, argv);

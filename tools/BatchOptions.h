@@ -13,6 +13,7 @@ struct TBatchOptions {
     bool yes = false;
     bool list = false;
     bool quiet = false;
+    bool careful = false;
     std::string root;
 };
 

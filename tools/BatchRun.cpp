@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cctype>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -36,6 +37,27 @@ void PrintLine(std::FILE* out, const std::string& text) {
 
 std::string Files(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " file" : " files");
+}
+
+// What careful mode left out, as the summary tells it.
+std::string LeftOutText(const TLeftOutCounts& leftOut) {
+    const std::uint64_t total = leftOut.Total();
+    return std::to_string(total) + (total == 1 ? " comment" : " comments") + " left out (" +
+           std::to_string(leftOut.insideCommentsOrStrings) + " inside comments or strings, " +
+           std::to_string(leftOut.alreadyDocumented) + " already documented)";
+}
+
+// Careful mode keeps every file compilable, so it takes no author or version that would end
+// the class comment early. Gives true to go on; otherwise sets the exit code.
+bool AcceptedForCarefulMode(const TBatchOptions& options, int& exitCode) {
+    if (!options.careful || (options.author.find("*/") == std::string::npos &&
+                             options.version.find("*/") == std::string::npos)) {
+        return true;
+    }
+    PrintLine(stderr, "quillmark-batch: --careful takes no author or version that holds \"*/\" "
+                      "(it would end the class comment early)");
+    exitCode = kExitRefused;
+    return false;
 }
 
 // Asks on the terminal whether to go on. Gives true to go on; otherwise sets the exit code.
@@ -119,7 +141,11 @@ int ListFiles(const TBatchOptions& options) {
 }
 
 // Tells how the run ended and gives the exit code; a failure wins over a stop.
-int Summarise(const TLoadThread& worker, const TTerminalProgress& progress, bool quiet) {
+int Summarise(const TLoadThread& worker, const TTerminalProgress& progress,
+              const TBatchOptions& options) {
+    const bool quiet = options.quiet;
+    const std::string leftOut =
+        options.careful ? "; " + LeftOutText(worker.LeftOut()) : std::string();
     const std::size_t listed = worker.Files().Count();
     const auto reached = static_cast<std::size_t>(progress.LastIndex());
     if (const std::exception_ptr failure = worker.FatalException()) {
@@ -138,12 +164,12 @@ int Summarise(const TLoadThread& worker, const TTerminalProgress& progress, bool
     if (reached < listed) {
         if (!quiet) {
             PrintLine(stderr, "Stopped: " + std::to_string(reached) + " of " + Files(listed) +
-                                  " rewritten.");
+                                  " rewritten" + leftOut + ".");
         }
         return kExitInterrupted;
     }
     if (!quiet) {
-        PrintLine(stderr, Files(listed) + " rewritten");
+        PrintLine(stderr, Files(listed) + " rewritten" + leftOut);
     }
     return kExitDone;
 }
@@ -155,7 +181,7 @@ int RunBatchJob(const TBatchOptions& options, int& argc, char** argv) {
         return ListFiles(options);
     }
     int exitCode = kExitDone;
-    if (!options.yes && !Confirmed(exitCode)) {
+    if (!AcceptedForCarefulMode(options, exitCode) || (!options.yes && !Confirmed(exitCode))) {
         return exitCode;
     }
     QCoreApplication application(argc, argv);
@@ -165,6 +191,7 @@ int RunBatchJob(const TBatchOptions& options, int& argc, char** argv) {
 
     auto worker = std::make_unique<TLoadThread>(options.root, ExtractMask(options.type),
                                                 options.author, options.version);
+    worker->SetCarefulMode(options.careful);
     progress.SetWorker(worker.get());
     worker->SetOnTerminate([](TThread&) { QCoreApplication::quit(); });
     TInterruptStopsWorker interrupt(*worker);
@@ -172,7 +199,7 @@ int RunBatchJob(const TBatchOptions& options, int& argc, char** argv) {
     QCoreApplication::exec();
     worker->WaitFor();
     progress.Finish();
-    return Summarise(*worker, progress, options.quiet);
+    return Summarise(*worker, progress, options);
 }
 
 } // namespace quillmark::batch

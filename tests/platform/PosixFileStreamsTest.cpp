@@ -2,6 +2,7 @@
 #include "platform/FileStreams.h"
 #include "platform/PosixCalls.h"
 
+#include "support/SaveChecks.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,29 +19,18 @@
 namespace quillmark {
 namespace {
 
+using test::ExpectSaveFails;
+using test::kNew;
+using test::kOld;
 using test::ListFolder;
 using test::ReadFile;
 using test::TTempDir;
 using test::WriteFile;
 
-const std::string kOld = "old content\r\n";
-const std::string kNew = "new, longer content\r\nover two lines\r\n";
-
 struct stat StatOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info;
-}
-
-template <typename TError>
-void ExpectSaveFails(const std::string& name, const std::string& message) {
-    try {
-        WriteFileBytes(name, kNew);
-        ADD_FAILURE() << "the save of " << name << " succeeded";
-    } catch (const TError& error) {
-        EXPECT_EQ(std::string(error.what()), message);
-        EXPECT_EQ(error.FileName(), name);
-    }
 }
 
 // A disk that is full: every write fails once the given number of bytes has been written.

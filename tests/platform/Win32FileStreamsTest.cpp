@@ -1,6 +1,7 @@
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
 
+#include "support/SaveChecks.h"
 #include "support/TempDir.h"
 #include "support/Win32Files.h"
 
@@ -19,19 +20,9 @@ using test::ReadFile;
 using test::TTempDir;
 using test::WriteFile;
 
-const std::string kOld = "old content\r\n";
-const std::string kNew = "new, longer content\r\nover two lines\r\n";
-
-template <typename TError>
-void ExpectSaveFails(const std::string& name, const std::string& message) {
-    try {
-        WriteFileBytes(name, kNew);
-        ADD_FAILURE() << "the save of " << name << " succeeded";
-    } catch (const TError& error) {
-        EXPECT_EQ(std::string(error.what()), message);
-        EXPECT_EQ(error.FileName(), name);
-    }
-}
+using test::ExpectSaveFails;
+using test::kNew;
+using test::kOld;
 
 // Holds a file open the way another program would, sharing nothing.
 class THeldOpen {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quillmark {
@@ -58,10 +59,53 @@ TEST_F(Batch, DefaultsAndTypeMask) {
 }
 
 TEST_F(Batch, ListPrintsTheRunOrderAndTouchesNothing) {
-    const auto result = RunProgram(kProgram, {"--list", dir.Path()});
+    for (const bool careful : {false, true}) {
+        std::vector<std::string> arguments = {"--list", dir.Path()};
+        if (careful) {
+            arguments.insert(arguments.begin(), "--careful");
+        }
+        const auto result = RunProgram(kProgram, arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, dir / "B.java\n" + dir / "Z.java\n" + dir / "sub/C.java\n");
+        EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+    }
+}
+
+TEST_F(Batch, CarefulRunSaysWhatItLeftOutAndWhy) {
+    // B's class has its doc comment already; in Z a comment holds a field and a half.
+    WriteFile(dir / "B.java", "/** B. */\nclass A {\nint x;\n}\n");
+    WriteFile(dir / "Z.java", "class A {\n/* int x;\nint y; */\n}\n");
+    const auto result = RunProgram(
+        kProgram, {"--yes", "--careful", "--author", "Ann", "--doc-version", "2", dir.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string header = "/**\r\n * \r\n * \r\n * @author Ann\r\n * @version 2\r\n */\r\n";
+    const std::string field = "\r\n    /**\r\n     * \r\n     */\r\n";
+    EXPECT_EQ(ReadFile(dir / "B.java"), "/** B. */\r\nclass A {\r\n" + field + "int x;\r\n}\r\n");
+    EXPECT_EQ(ReadFile(dir / "Z.java"),
+              header + "class A {\r\n" + field + "/* int x;\r\nint y; */\r\n}\r\n");
+    EXPECT_EQ(ReadFile(dir / "sub/C.java"), Commented("Ann", "2"));
+    EXPECT_EQ(result.err,
+              "Process 1 of 3\nProcess 2 of 3\nProcess 3 of 3\n3 files rewritten; 2 "
+              "comments left out (1 inside comments or strings, 1 already documented)\n");
+}
+
+TEST_F(Batch, CarefulRefusesAnAuthorOrVersionThatWouldEndTheComment) {
+    const std::vector<std::vector<std::string>> refused = {{"--author", "Ann */ B"},
+                                                           {"--doc-version", "*/"}};
+    for (const auto& texts : refused) {
+        std::vector<std::string> arguments = {"--careful", "--yes", dir.Path()};
+        arguments.insert(arguments.begin(), texts.begin(), texts.end());
+        const auto result = RunProgram(kProgram, arguments);
+        EXPECT_EQ(result.exitCode, 2) << texts[0];
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find("\"*/\""), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+    }
+    // Without --careful it goes in as it is.
+    const auto result =
+        RunProgram(kProgram, {"--yes", "--quiet", "--author", "Ann */ B", dir.Path()});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, dir / "B.java\n" + dir / "Z.java\n" + dir / "sub/C.java\n");
-    EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+    EXPECT_EQ(ReadFile(dir / "B.java"), Commented("Ann */ B", "0.1.0"));
 }
 
 TEST_F(Batch, WithoutATerminalToAskItRefuses) {

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Times a warm-cache run of `quillmark-batch --yes --careful` over the JDK's source tree (about
+# 15,000 files) against a default run over the same tree, side by side in one hyperfine run.
+# Before each run a fresh copy of the untouched tree is laid down (a run changes the tree).
+#
+#   bench/careful-vs-default.sh [BUILD_DIR]      (default: build/release)
+#
+# Prints hyperfine's table and the ratio careful / default; exits non-zero above 1.2.
+set -euo pipefail
+build=${1:-build/release}
+batch="$(cd "$build" && pwd)/bin/quillmark-batch"
+src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
+if [ ! -f "$src_zip" ]; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get install -y openjdk-17-source unzip hyperfine
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unzip -q "$src_zip" -d "$work/pristine"
+echo "tree: $(find "$work/pristine" -type f -name '*.java' | wc -l) Java files," \
+     "$(du -sh "$work/pristine" | cut -f1)"
+
+hyperfine --warmup 1 --runs "${RUNS:-5}" \
+  --prepare "rm -rf '$work/tree' && cp -r '$work/pristine' '$work/tree'" \
+  --export-json "$work/times.json" \
+  -n default "'$batch' --yes --quiet '$work/tree'" \
+  -n careful "'$batch' --yes --quiet --careful '$work/tree'"
+
+python3 - "$work/times.json" <<'PY'
+import json, sys
+runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+ratio = runs["careful"]["median"] / runs["default"]["median"]
+print(f"careful / default (medians): {ratio:.3f} (target at most 1.2)")
+sys.exit(0 if ratio <= 1.2 else 1)
+PY
