@@ -5,6 +5,7 @@
 #include "TerminalProgress.h"
 #include "platform/FileErrors.h"
 #include "platform/QtMainThreadDispatcher.h"
+#include "platform/SaveGuard.h"
 #include "vxUtils.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <pthread.h>
 #include <string>
 
 namespace quillmark::batch {
@@ -86,12 +88,15 @@ bool Confirmed(int& exitCode) {
 }
 
 // The first Ctrl+C asks the worker to stop after the file in work; the second ends the program
-// at once (every save is atomic, so no file is torn).
+// at once, once the save in work (if any) is complete, so that no file is torn and no temporary
+// file is left behind. The handler runs on the main thread only (the worker blocks SIGINT), so
+// the save it waits for can always finish.
 std::atomic<TThread*> interruptTarget{nullptr};
 std::atomic<int> interrupts{0};
 
 extern "C" void OnInterrupt(int) {
     if (interrupts.fetch_add(1) > 0) {
+        HoldSaves();
         ::_exit(kExitInterrupted);
     }
     if (TThread* worker = interruptTarget.load()) {
@@ -120,6 +125,18 @@ public:
 private:
     struct sigaction previous_ {};
 };
+
+// Starts the worker with SIGINT blocked on its thread, so that the handler always runs on the
+// main thread.
+void StartWithoutInterrupts(TThread& worker) {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+    worker.Start();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
 
 class TScopedWaitForm {
 public:
@@ -195,7 +212,7 @@ int RunBatchJob(const TBatchOptions& options, int& argc, char** argv) {
     progress.SetWorker(worker.get());
     worker->SetOnTerminate([](TThread&) { QCoreApplication::quit(); });
     TInterruptStopsWorker interrupt(*worker);
-    worker->Start();
+    StartWithoutInterrupts(*worker);
     QCoreApplication::exec();
     worker->WaitFor();
     progress.Finish();

@@ -22,20 +22,30 @@ std::size_t TerminalWidth(std::FILE* out) {
 }
 
 // The end of name in at most room - 1 columns (the last column stays free, so the line never
-// wraps), with "..." in front where it had to be cut; a cut never splits a UTF-8 sequence.
+// wraps), with "..." in front where it had to be cut (a cut never splits a UTF-8 sequence), and
+// control bytes shown as "?".
 std::string FitName(std::string_view name, std::size_t room) {
     constexpr std::string_view kCut = "...";
     if (room <= kCut.size() + 1) {
         return {};
     }
+    std::string fitted;
     if (name.size() < room) {
-        return std::string(name);
+        fitted = name;
+    } else {
+        std::size_t from = name.size() - (room - 1 - kCut.size());
+        while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) {
+            ++from;
+        }
+        fitted = std::string(kCut) + std::string(name.substr(from));
     }
-    std::size_t from = name.size() - (room - 1 - kCut.size());
-    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) {
-        ++from;
+    // A name is shown, not sent: control bytes in it must not reach the terminal as commands.
+    for (char& c : fitted) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
     }
-    return std::string(kCut) + std::string(name.substr(from));
+    return fitted;
 }
 
 } // namespace

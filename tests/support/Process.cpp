@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <functional>
 #include <stdexcept>
 
 namespace quillmark::test {
@@ -31,8 +33,8 @@ int WaitForExit(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Reads the descriptors until both are at their end.
-void Drain(int fds[2], std::string* into[2]) {
+// Reads the descriptors until both are at their end, calling onRead after each read.
+void Drain(int fds[2], std::string* into[2], const std::function<void()>& onRead) {
     pollfd polls[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
     int open = 2;
     while (open > 0) {
@@ -50,6 +52,7 @@ void Drain(int fds[2], std::string* into[2]) {
             const ssize_t got = ::read(polls[i].fd, buffer, sizeof buffer);
             if (got > 0) {
                 into[i]->append(buffer, static_cast<std::size_t>(got));
+                onRead();
             } else if (got == 0 || errno != EINTR) {
                 polls[i].fd = -1;
                 --open;
@@ -58,10 +61,11 @@ void Drain(int fds[2], std::string* into[2]) {
     }
 }
 
-} // namespace
-
-TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& input) {
+// Runs program with input on a pipe; onRead sees the child and the output so far after each
+// read.
+TProcessResult Run(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& input,
+                   const std::function<void(pid_t, const TProcessResult&)>& onRead) {
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
         throw std::runtime_error("pipe failed");
@@ -87,11 +91,35 @@ TProcessResult RunProgram(const std::string& program, const std::vector<std::str
     TProcessResult result;
     int fds[2] = {out[0], err[0]};
     std::string* into[2] = {&result.out, &result.err};
-    Drain(fds, into);
+    Drain(fds, into, [&] { onRead(child, result); });
     ::close(out[0]);
     ::close(err[0]);
     result.exitCode = WaitForExit(child);
     return result;
+}
+
+} // namespace
+
+TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& input) {
+    return Run(program, arguments, input, [](pid_t, const TProcessResult&) {});
+}
+
+TProcessResult RunProgramSignalling(const std::string& program,
+                                    const std::vector<std::string>& arguments,
+                                    const std::string& trigger, int signal, int times) {
+    int sent = 0;
+    return Run(program, arguments, "", [&](pid_t child, const TProcessResult& so) {
+        int seen = 0;
+        for (auto at = so.err.find(trigger); at != std::string::npos && seen <= sent;
+             at = so.err.find(trigger, at + 1)) {
+            ++seen;
+        }
+        if (seen > sent && sent < times) {
+            ::kill(child, signal);
+            ++sent;
+        }
+    });
 }
 
 TProcessResult RunProgramOnTerminal(const std::string& program,

@@ -16,6 +16,12 @@ struct TProcessResult {
 TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& input = "");
 
+// The same, and sends signal to the program each time what it has printed on standard error
+// holds trigger once more (the first time, the second time...), up to times signals.
+TProcessResult RunProgramSignalling(const std::string& program,
+                                    const std::vector<std::string>& arguments,
+                                    const std::string& trigger, int signal, int times = 1);
+
 // The same on a pseudo-terminal: standard input, output and error are all the terminal, and
 // input is typed into it. Everything printed comes back in out.
 TProcessResult RunProgramOnTerminal(const std::string& program,

@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace quillmark {
@@ -175,6 +178,47 @@ TEST(BatchCommandLine, ArgumentBytesStayBytes) {
     const auto result = RunProgram(kProgram, {"--yes", "--quiet", "--author", "Jos\xE9", folder});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadFile(folder + "/A.java"), Commented("Jos\xE9", "0.1.0"));
+}
+
+} // namespace
+} // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// The first Ctrl+C stops the run after the file in work: the files before it are rewritten,
+// none after it is touched.
+TEST(BatchInterrupt, FirstInterruptStopsAfterTheFileInWork) {
+    TTempDir dir;
+    constexpr int kFiles = 3000;
+    auto name = [&](int i) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "F%04d.java", i);
+        return dir / buffer;
+    };
+    for (int i = 1; i <= kFiles; ++i) {
+        WriteFile(name(i), kClass);
+    }
+    const auto result =
+        test::RunProgramSignalling(kProgram, {"--yes", dir.Path()}, "Process 2 of", SIGINT);
+    ASSERT_EQ(result.exitCode, 130) << result.err.substr(result.err.size() - 300);
+    const std::string stopped = "Stopped: ";
+    const auto at = result.err.find(stopped);
+    ASSERT_NE(at, std::string::npos);
+    const int done = std::atoi(result.err.c_str() + at + stopped.size());
+    EXPECT_NE(result.err.find(" of 3000 files rewritten."), std::string::npos);
+    ASSERT_GE(done, 2);
+    ASSERT_LT(done, kFiles);
+    for (int i : {1, done}) {
+        EXPECT_EQ(ReadFile(name(i)), Commented("Vorlenko", "0.1.0")) << i;
+    }
+    for (int i : {done + 1, kFiles}) {
+        EXPECT_EQ(ReadFile(name(i)), kClass) << i;
+    }
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              kFiles);
 }
 
 } // namespace
