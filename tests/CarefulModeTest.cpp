@@ -1,5 +1,7 @@
 #include "CarefulMode.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,15 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "II"},
         TDecisionCase{"inside a comment wins over rule 4", "^int x; /* a\n^b */\n", "IS"},
         TDecisionCase{"left out at one place, then again", "/** D */\n^^int x; int y;\n", "DD"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) {
-                c = '_';
-            }
-        }
-        return name;
-    });
+    test::TCaseName());
 
 TEST(CarefulMode, CountsAddUpOverTextsAndEachTextStartsAfresh) {
     TCarefulMode careful;

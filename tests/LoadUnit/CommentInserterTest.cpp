@@ -2,6 +2,8 @@
 
 #include "support/TempDir.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +57,9 @@ struct TPassCase {
     std::string expected;
 };
 
-void PrintTo(const TPassCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const TPassCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class Inserter : public ::testing::TestWithParam<TPassCase> {};
 
@@ -63,7 +67,8 @@ TEST_P(Inserter, InsertsExactlyTheseBlocks) {
     EXPECT_EQ(Pass(GetParam().input), GetParam().expected);
 }
 
-const std::string kInner = "class A {\r\nclass B {\r\nint x;\r\nvoid g() {\r\n}\r\n}\r\nint y;\r\n}\r\n";
+const std::string kInner =
+    "class A {\r\nclass B {\r\nint x;\r\nvoid g() {\r\n}\r\n}\r\nint y;\r\n}\r\n";
 const std::string kOutOfStep = "class A {\r\n}\r\n/** Doc */\r\nclass B {\r\nint y;\r\n}\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "s = \"}\";\r\n}\r\nint x;\r\n}\r\n"},
         // Three-token parameters: the list runs on past its ")" to the next ")" in the place of
         // a parameter's type.
-        TPassCase{"final parameter",
-                  "class A {\r\nvoid f(final int a) {\r\ng(x);\r\n}\r\n}\r\n",
+        TPassCase{"final parameter", "class A {\r\nvoid f(final int a) {\r\ng(x);\r\n}\r\n}\r\n",
                   Header() + "class A {\r\n" + Method({"int", ")", "g", "x"}, false) +
                       "void f(final int a) {\r\ng(x);\r\n}\r\n}\r\n"},
         // "{" is the type token, and the body search runs on to a later "{".
@@ -142,15 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The name and the token after it may hit the end: the comment still goes in.
         TPassCase{"head ends at the text's end", "class A {\r\nstatic {",
                   Header() + "class A {\r\n" + Method({}, true) + "static {\r\n"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) {
-                c = '_';
-            }
-        }
-        return name;
-    });
+    test::TCaseName());
 
 TEST(CommentInserter, SecondPassDocumentsEveryMemberAgain) {
     const std::string input = "class A {\r\nint x;\r\nvoid f(int a) {\r\n}\r\n}\r\n";
@@ -160,8 +156,7 @@ TEST(CommentInserter, SecondPassDocumentsEveryMemberAgain) {
     // Each member now starts with the "/" of its comment, which becomes the method's type;
     // the field's new comment goes below the empty line of its first one.
     EXPECT_EQ(Pass(once), Header() + Header() + "class A {\r\n\r\n" + kField + kField.substr(2) +
-                              "int x;\r\n" +
-                              Method({}, true) + Method({"a"}, false) +
+                              "int x;\r\n" + Method({}, true) + Method({"a"}, false) +
                               "void f(int a) {\r\n}\r\n}\r\n");
 }
 
@@ -308,15 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Header() + "class A {\r\n" + kField +
                          "String s = \"\"\"\r\nint y;\r\nint z;\r\n",
                      {1, 0}}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) {
-                c = '_';
-            }
-        }
-        return name;
-    });
+    test::TCaseName());
 
 // Whether each line start of the text lies inside a block comment, text block or literal, by a
 // byte-at-a-time reading of the lexical rules (strings and line comments end at the line end).

@@ -1,5 +1,7 @@
 #include "platform/TStringList.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,7 +27,9 @@ struct TSplitCase {
     std::string joined;
 };
 
-void PrintTo(const TSplitCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const TSplitCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class SplitJoin : public ::testing::TestWithParam<TSplitCase> {};
 
@@ -47,28 +51,20 @@ TEST_P(SplitJoin, SplitsIntoLinesAndJoinsWithCrLf) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitJoin,
     ::testing::Values(
-        TSplitCase{"empty", "", {}, ""},
-        TSplitCase{"no line end", "abc", {"abc"}, "abc\r\n"},
+        TSplitCase{"empty", "", {}, ""}, TSplitCase{"no line end", "abc", {"abc"}, "abc\r\n"},
         TSplitCase{"lf only", "a\nb\n", {"a", "b"}, "a\r\nb\r\n"},
         TSplitCase{"lone cr", "a\rb\r", {"a", "b"}, "a\r\nb\r\n"},
         TSplitCase{"lf cr", "a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
         TSplitCase{"cr cr lf", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
         TSplitCase{"empty last line kept", "a\r\n\r\n", {"a", ""}, "a\r\n\r\n"},
-        TSplitCase{"only crlf", "\r\n", {""}, "\r\n"},
-        TSplitCase{"only lf", "\n", {""}, "\r\n"},
+        TSplitCase{"only crlf", "\r\n", {""}, "\r\n"}, TSplitCase{"only lf", "\n", {""}, "\r\n"},
         TSplitCase{"nul cuts nothing", "a\0b\nc\0"s, {"a\0b"s, "c\0"s}, "a\0b\r\nc\0\r\n"s},
-        TSplitCase{"bom and high bytes", "\xEF\xBB\xBFx\x1A\xFF\r\n",
-                   {"\xEF\xBB\xBFx\x1A\xFF"}, "\xEF\xBB\xBFx\x1A\xFF\r\n"},
+        TSplitCase{"bom and high bytes",
+                   "\xEF\xBB\xBFx\x1A\xFF\r\n",
+                   {"\xEF\xBB\xBFx\x1A\xFF"},
+                   "\xEF\xBB\xBFx\x1A\xFF\r\n"},
         TSplitCase{"mixed ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}, "a\r\nb\r\nc\r\nd\r\n"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) {
-                c = '_';
-            }
-        }
-        return name;
-    });
+    test::TCaseName());
 
 TEST(TStringList, AddKeepsLinesUnchangedAndJoins) {
     TStringList list;
