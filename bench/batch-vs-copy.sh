@@ -10,18 +10,8 @@
 # Prints hyperfine's table and the ratio batch / copy; exits non-zero above 1.5.
 set -euo pipefail
 build=${1:-build/release}
-batch="$(cd "$build" && pwd)/bin/quillmark-batch"
+source "$(dirname "$0")/jdk-tree.sh"
 floor="$(cd "$build" && pwd)/bin/safe_replace_floor"
-src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
-if [ ! -f "$src_zip" ]; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get install -y openjdk-17-source unzip hyperfine
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-unzip -q "$src_zip" -d "$work/pristine"
-echo "tree: $(find "$work/pristine" -type f -name '*.java' | wc -l) Java files," \
-     "$(du -sh "$work/pristine" | cut -f1)"
 
 "$batch" --list "$work/pristine" | sed "s|^$work/pristine|$work/tree|" > "$work/list"
 

@@ -12,17 +12,7 @@
 # 1.2.
 set -euo pipefail
 build=${1:-build/release}
-batch="$(cd "$build" && pwd)/bin/quillmark-batch"
-src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
-if [ ! -f "$src_zip" ]; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get install -y openjdk-17-source unzip hyperfine
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-unzip -q "$src_zip" -d "$work/pristine"
-echo "tree: $(find "$work/pristine" -type f -name '*.java' | wc -l) Java files," \
-     "$(du -sh "$work/pristine" | cut -f1)"
+source "$(dirname "$0")/jdk-tree.sh"
 
 hyperfine --warmup 1 --runs "${RUNS:-5}" \
   --prepare "rm -rf '$work/tree' && cp -r '$work/pristine' '$work/tree'" \

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/Win32.h"
 
 #include <algorithm>
 #include <cctype>

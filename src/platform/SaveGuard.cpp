@@ -5,7 +5,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/Win32.h"
 #else
 #include <time.h>
 #endif

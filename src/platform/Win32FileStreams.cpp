@@ -2,13 +2,7 @@
 #include "platform/FileStreams.h"
 #include "platform/SaveGuard.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/Win32.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "platform/Win32.h"
 
 #include <algorithm>
 #include <optional>

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/Win32.h"
 
 #include <atomic>
 #else
