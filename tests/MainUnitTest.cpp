@@ -24,8 +24,8 @@ using test::Fixture;
 using test::Reactivate;
 using test::ReadFile;
 using test::TBoxAnswerer;
+using test::TFormTestBed;
 using test::TProgressSpy;
-using test::TShownForms;
 using test::TTempDir;
 using test::TWhenModalShows;
 using test::WriteFile;
@@ -76,18 +76,9 @@ class MainUnitTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        dispatcher_ = std::make_unique<TQtMainThreadDispatcher>();
-    }
-    void init() {
-        dir_ = std::make_unique<TTempDir>();
-        forms_ = std::make_unique<TShownForms>();
-    }
-    void cleanup() {
-        forms_.reset();
-        dir_.reset();
-    }
+    void initTestCase() { bed_.StartCase(); }
+    void init() { bed_.StartTest(); }
+    void cleanup() { bed_.EndTest(); }
 
     void defaultsAtFirstDisplay() {
         QCOMPARE(MainForm->windowTitle(), QString("Quillmark"));
@@ -147,8 +138,8 @@ private slots:
     void everyRoadToMakeAsksFirst() {
         QFETCH(QString, road);
         QFETCH(QString, focus);
-        WriteFile(*dir_ / "A.java", kClass);
-        MainForm->RootEdit->setText(PathText(dir_->Path()));
+        WriteFile(bed_.Dir() / "A.java", kClass);
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
         MainForm->TypeBox->setEditText("Sources (*.java)");
         MainForm->findChild<QWidget*>(focus)->setFocus();
         const QStringList before = Fields();
@@ -178,7 +169,7 @@ private slots:
         QCOMPARE(box.defaultButton, QMessageBox::Yes);
         QCOMPARE(Fields(), before);
         QVERIFY(spy.Texts().isEmpty());
-        QCOMPARE(ReadFile(*dir_ / "A.java"), kClass);
+        QCOMPARE(ReadFile(bed_.Dir() / "A.java"), kClass);
     }
 
     // From Make to the rewritten tree, with the parameters as typed; texts become UTF-8 bytes.
@@ -204,7 +195,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QByteArray, source);
         QFETCH(QByteArray, expected);
-        const std::string root = *dir_ / PathBytes(folder);
+        const std::string root = bed_.Dir() / PathBytes(folder);
         QVERIFY(::mkdir(root.c_str(), 0755) == 0);
         QVERIFY(::mkdir((root + "/demo").c_str(), 0755) == 0);
         WriteFile(root + "/demo/Counter.java", source.toStdString());
@@ -227,29 +218,29 @@ private slots:
     // nothing.
     void aFailedRunSaysWhy() {
         for (const char* name : {"A.java", "B.java", "C.java"}) {
-            WriteFile(*dir_ / name, kClass);
+            WriteFile(bed_.Dir() / name, kClass);
         }
-        MainForm->RootEdit->setText(PathText(dir_->Path()));
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
         TBoxAnswerer answerer(QMessageBox::Yes);
         {
-            TFailingOpen failing(*dir_ / "B.java");
+            TFailingOpen failing(bed_.Dir() / "B.java");
             const TScopedPosixCalls calls(failing);
             QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
         }
         QCOMPARE(answerer.Shown().size(), std::size_t(2));
         const test::TShownBox& failure = answerer.Shown().back();
         QCOMPARE(failure.caption, QString("Quillmark"));
-        QCOMPARE(failure.text, PathText("Cannot open file " + *dir_ / "B.java"));
+        QCOMPARE(failure.text, PathText("Cannot open file " + bed_.Dir() / "B.java"));
         QCOMPARE(failure.icon, QMessageBox::Warning);
         QCOMPARE(failure.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(ReadFile(*dir_ / "A.java"), Commented("Vorlenko", "0.1.0"));
-        QCOMPARE(ReadFile(*dir_ / "B.java"), kClass);
-        QCOMPARE(ReadFile(*dir_ / "C.java"), kClass);
+        QCOMPARE(ReadFile(bed_.Dir() / "A.java"), Commented("Vorlenko", "0.1.0"));
+        QCOMPARE(ReadFile(bed_.Dir() / "B.java"), kClass);
+        QCOMPARE(ReadFile(bed_.Dir() / "C.java"), kClass);
 
         QVERIFY(Reactivate(*MainForm));
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
         QCOMPARE(answerer.Shown().size(), std::size_t(3));
-        QCOMPARE(ReadFile(*dir_ / "C.java"), Commented("Vorlenko", "0.1.0"));
+        QCOMPARE(ReadFile(bed_.Dir() / "C.java"), Commented("Vorlenko", "0.1.0"));
 
         QVERIFY(Reactivate(*MainForm));
         TProgressSpy spy;
@@ -262,13 +253,13 @@ private slots:
     // The picker opens at the root folder under its title; its choice becomes the root folder,
     // and cancelling leaves even a missing folder as it was.
     void browseForTheRootFolder() {
-        const std::string sub = *dir_ / "sub";
+        const std::string sub = bed_.Dir() / "sub";
         QVERIFY(::mkdir(sub.c_str(), 0755) == 0);
-        MainForm->RootEdit->setText(PathText(dir_->Path()));
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
         {
             const TWhenModalShows<QFileDialog> choose([&](QFileDialog& dialog) {
                 QCOMPARE(dialog.windowTitle(), QString("Select files root folder"));
-                QCOMPARE(dialog.directory().absolutePath(), PathText(dir_->Path()));
+                QCOMPARE(dialog.directory().absolutePath(), PathText(bed_.Dir().Path()));
                 dialog.setDirectory(PathText(sub));
                 static_cast<QDialog&>(dialog).accept();
             });
@@ -351,9 +342,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TQtMainThreadDispatcher> dispatcher_;
-    std::unique_ptr<TTempDir> dir_;
-    std::unique_ptr<TShownForms> forms_;
+    TFormTestBed bed_;
 };
 
 } // namespace quillmark

@@ -53,8 +53,8 @@ extern "C" DIR* opendir(const char* name) {
 namespace quillmark {
 
 using test::ReadFile;
+using test::TFormTestBed;
 using test::TProgressSpy;
-using test::TShownForms;
 using test::TTempDir;
 using test::TWhenModalShows;
 using test::WriteFile;
@@ -93,18 +93,11 @@ class WaitUnitTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        dispatcher_ = std::make_unique<TQtMainThreadDispatcher>();
-    }
-    void init() {
-        dir_ = std::make_unique<TTempDir>();
-        forms_ = std::make_unique<TShownForms>();
-    }
+    void initTestCase() { bed_.StartCase(); }
+    void init() { bed_.StartTest(); }
     void cleanup() {
         OpenGate();
-        forms_.reset();
-        dir_.reset();
+        bed_.EndTest();
     }
 
     void showsEachStepOfTheRun_data() {
@@ -151,9 +144,9 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         MakeFiles(2);
-        QVERIFY(::mkdir((*dir_ / "gate").c_str(), 0755) == 0);
-        WriteFile(*dir_ / "gate/G.java", kSource);
-        CloseGate(*dir_ / "gate");
+        QVERIFY(::mkdir((bed_.Dir() / "gate").c_str(), 0755) == 0);
+        WriteFile(bed_.Dir() / "gate/G.java", kSource);
+        CloseGate(bed_.Dir() / "gate");
         TProgressSpy spy;
         bool checked = false;
         const TWhenModalShows<TWaitForm> keys([&](TWaitForm& dialog) {
@@ -177,7 +170,7 @@ private slots:
         QVERIFY(checked);
         QCOMPARE(spy.Texts(), QStringList({"shown: Making files list...", "hidden: Aborting..."}));
         QVERIFY(!Rewritten(1) && !Rewritten(2));
-        QCOMPARE(ReadFile(*dir_ / "gate/G.java"), kSource);
+        QCOMPARE(ReadFile(bed_.Dir() / "gate/G.java"), kSource);
     }
 
     void abortDuringAFile() {
@@ -285,13 +278,11 @@ private:
             WriteFile(Name(i), kSource);
         }
     }
-    std::string Name(int i) const { return *dir_ / ("F" + std::to_string(i) + ".java"); }
+    std::string Name(int i) const { return bed_.Dir() / test::NumberedFile(i); }
     bool Rewritten(int i) const { return ReadFile(Name(i)) != kSource; }
-    void Run() { WaitDialog->RunBatch(dir_->Path(), "*.java", "A", "1"); }
+    void Run() { WaitDialog->RunBatch(bed_.Dir().Path(), "*.java", "A", "1"); }
 
-    std::unique_ptr<TQtMainThreadDispatcher> dispatcher_;
-    std::unique_ptr<TTempDir> dir_;
-    std::unique_ptr<TShownForms> forms_;
+    TFormTestBed bed_;
 };
 
 } // namespace quillmark

@@ -48,7 +48,7 @@ protected:
             WriteFile(Name(i), kSource);
         }
     }
-    std::string Name(int i) const { return dir / ("F" + std::to_string(i) + ".java"); }
+    std::string Name(int i) const { return dir / test::NumberedFile(i); }
     bool Rewritten(int i) const { return ReadFile(Name(i)) != kSource; }
 
     // Runs a worker to its end the way the dialog does, and tells whether the termination
@@ -71,13 +71,13 @@ TEST_F(Worker, ReportsEachFileBeforeRewritingIt) {
     for (int n : {0, 1, 3}) {
         TTempDir tree;
         for (int i = 1; i <= n; ++i) {
-            WriteFile(tree / ("F" + std::to_string(i) + ".java"), kSource);
+            WriteFile(tree / test::NumberedFile(i), kSource);
         }
         view.reports.clear();
         std::vector<std::pair<int, int>> expected;
         view.onReport = [&](int index) {
             // The report comes before the rewrite of its file.
-            EXPECT_EQ(ReadFile(tree / ("F" + std::to_string(index) + ".java")), kSource);
+            EXPECT_EQ(ReadFile(tree / test::NumberedFile(index)), kSource);
         };
         for (int i = 1; i <= n; ++i) {
             expected.emplace_back(i, n);
@@ -87,7 +87,7 @@ TEST_F(Worker, ReportsEachFileBeforeRewritingIt) {
         EXPECT_EQ(view.reports, expected) << n << " files";
         EXPECT_FALSE(worker.FatalException());
         for (int i = 1; i <= n; ++i) {
-            EXPECT_NE(ReadFile(tree / ("F" + std::to_string(i) + ".java")), kSource);
+            EXPECT_NE(ReadFile(tree / test::NumberedFile(i)), kSource);
         }
     }
 }

@@ -3,11 +3,33 @@
 #include "ApplicationForms.h"
 #include "MainUnit.h"
 #include "WaitUnit.h"
+#include "platform/QtMainThreadDispatcher.h"
+#include "support/TempDir.h"
 
 #include <QAbstractButton>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace quillmark::test {
+
+TFormTestBed::TFormTestBed() = default;
+
+TFormTestBed::~TFormTestBed() = default;
+
+void TFormTestBed::StartCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    dispatcher_ = std::make_unique<TQtMainThreadDispatcher>();
+}
+
+void TFormTestBed::StartTest() {
+    dir_ = std::make_unique<TTempDir>();
+    forms_ = std::make_unique<TShownForms>();
+}
+
+void TFormTestBed::EndTest() {
+    forms_.reset();
+    dir_.reset();
+}
 
 TShownForms::TShownForms() : forms_(std::make_unique<TApplicationForms>()) {
     MainForm->show();

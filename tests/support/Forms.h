@@ -17,7 +17,12 @@
 
 namespace quillmark {
 class TApplicationForms;
-}
+class TQtMainThreadDispatcher;
+} // namespace quillmark
+
+namespace quillmark::test {
+class TTempDir;
+} // namespace quillmark::test
 
 namespace quillmark::test {
 
@@ -31,6 +36,30 @@ public:
 
 private:
     std::unique_ptr<TApplicationForms> forms_;
+};
+
+// What every window test stands on: for the whole test case, the main thread's call channel
+// served by Qt's loop (and the standard folders in test mode); for each test, a fresh folder
+// and the three forms as start-up makes them. Call the three from initTestCase, init and
+// cleanup.
+class TFormTestBed {
+public:
+    TFormTestBed();
+    ~TFormTestBed();
+    TFormTestBed(const TFormTestBed&) = delete;
+    TFormTestBed& operator=(const TFormTestBed&) = delete;
+
+    void StartCase();
+    void StartTest();
+    void EndTest();
+
+    // The test's own folder.
+    const TTempDir& Dir() const { return *dir_; }
+
+private:
+    std::unique_ptr<TQtMainThreadDispatcher> dispatcher_;
+    std::unique_ptr<TTempDir> dir_;
+    std::unique_ptr<TShownForms> forms_;
 };
 
 // Makes window the active window again, as a modal box that closed leaves no window active

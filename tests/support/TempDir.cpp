@@ -2,12 +2,12 @@
 
 #include "platform/DirSearch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
-#include <algorithm>
 
 #ifdef _WIN32
 #include "platform/Win32.h"
@@ -105,6 +105,11 @@ std::string ListFolder(const std::string& path) {
         joined += (joined.empty() ? "" : " ") + name;
     }
     return joined;
+}
+
+std::string NumberedFile(int number) {
+    // Appended piece by piece: "F" + std::to_string(...) trips a false -Wrestrict of GCC 12.
+    return std::string("F").append(std::to_string(number)).append(".java");
 }
 
 std::string Fixture(std::string_view name) {

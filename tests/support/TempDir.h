@@ -26,6 +26,9 @@ void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 // The names in a folder (without "." and ".."), sorted.
 std::string ListFolder(const std::string& path);
+// "F<number>.java": the name of a test's numbered source file; they list in number order for
+// numbers below 10.
+std::string NumberedFile(int number);
 // The bytes of a file under tests/fixtures.
 std::string Fixture(std::string_view name);
 
