@@ -1,6 +1,7 @@
 #include "platform/PosixCalls.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -45,6 +46,37 @@ std::string TPosixCalls::Realpath(const char* path) {
     std::string result(resolved);
     std::free(resolved);
     return result;
+}
+
+int TPosixCalls::Openat(int folder, const char* path, int flags, mode_t mode) {
+    return ::openat(folder, path, flags, mode);
+}
+int TPosixCalls::Fstatat(int folder, const char* path, struct stat* info, int flags) {
+    return ::fstatat(folder, path, info, flags);
+}
+int TPosixCalls::Renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+int TPosixCalls::Unlinkat(int folder, const char* path, int flags) {
+    return ::unlinkat(folder, path, flags);
+}
+ssize_t TPosixCalls::Write(int fd, const void* buffer, size_t size) {
+    return ::write(fd, buffer, size);
+}
+
+DIR* TPosixCalls::Opendir(const char* path) { return ::opendir(path); }
+DIR* TPosixCalls::Fdopendir(int fd) { return ::fdopendir(fd); }
+struct dirent* TPosixCalls::Readdir(DIR* folder) { return ::readdir(folder); }
+int TPosixCalls::Closedir(DIR* folder) { return ::closedir(folder); }
+
+ssize_t TPosixCalls::Flistxattr(int fd, char* list, size_t size) {
+    return ::flistxattr(fd, list, size);
+}
+ssize_t TPosixCalls::Fgetxattr(int fd, const char* name, void* value, size_t size) {
+    return ::fgetxattr(fd, name, value, size);
+}
+int TPosixCalls::Fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    return ::fsetxattr(fd, name, value, size, flags);
 }
 
 TPosixCalls& PosixCalls() {

@@ -2,6 +2,7 @@
 // can make any of them fail (a full disk, a vanished file, a folder that refuses a new file).
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -28,6 +29,24 @@ public:
     virtual int Unlink(const char* path);
     // The path with every link resolved; empty (errno set) when it cannot be resolved.
     virtual std::string Realpath(const char* path);
+
+    // Relative to a folder descriptor (or AT_FDCWD), for paths of any length.
+    virtual int Openat(int folder, const char* path, int flags, mode_t mode);
+    virtual int Fstatat(int folder, const char* path, struct stat* info, int flags);
+    virtual int Renameat(int fromFolder, const char* from, int toFolder, const char* to);
+    virtual int Unlinkat(int folder, const char* path, int flags);
+    virtual ssize_t Write(int fd, const void* buffer, size_t size);
+
+    // Directory reads.
+    virtual DIR* Opendir(const char* path);
+    virtual DIR* Fdopendir(int fd);
+    virtual struct dirent* Readdir(DIR* folder);
+    virtual int Closedir(DIR* folder);
+
+    // Extended attributes (POSIX ACLs among them) of an open file.
+    virtual ssize_t Flistxattr(int fd, char* list, size_t size);
+    virtual ssize_t Fgetxattr(int fd, const char* name, void* value, size_t size);
+    virtual int Fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
 };
 
 // The calls in use: the real ones unless a test has put others in their place.

@@ -1,0 +1,7 @@
+#include "platform/StandardDescriptors.h"
+
+namespace quillmark {
+
+void OpenClosedStandardDescriptors() noexcept {}
+
+} // namespace quillmark
