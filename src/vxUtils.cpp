@@ -127,6 +127,16 @@ void AddMatchingFiles(const std::string& folder, const std::string& mask, TStrin
     AddMatchingFilesIn(path, mask, list);
 }
 
+bool RootFolderExists(const std::string& root) {
+    const std::optional<std::string> folder = ResolveRoot(root);
+    if (!folder) {
+        return false;
+    }
+    std::string path = *folder;
+    path.push_back(kPathSeparator);
+    return DirectoryExists(path);
+}
+
 void BuildFileList(const std::string& root, const std::string& mask, TStringList& list) {
     list.Clear();
     if (const std::optional<std::string> folder = ResolveRoot(root)) {

@@ -20,6 +20,9 @@ namespace quillmark {
 // contributes nothing and the rest of the tree is still listed.
 void BuildFileList(const std::string& root, const std::string& mask, TStringList& list);
 
+// True when root names a folder that BuildFileList searches: it resolves and is not a file.
+bool RootFolderExists(const std::string& root);
+
 // The path with every component spelled as the directory search delivers it, a trailing
 // separator kept; empty when the path does not resolve. Only a path that begins with a drive
 // designator resolves (on POSIX: an absolute path, "/" playing the designator's part).
