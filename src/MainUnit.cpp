@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SystemText.h"
 #include "vxUtils.h"
+#include "vxUtilsShell.h"
 
 #include <QKeyEvent>
 

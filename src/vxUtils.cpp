@@ -1,6 +1,7 @@
 #include "vxUtils.h"
 
 #include "platform/DirSearch.h"
+#include "platform/SaveNames.h"
 
 #include <optional>
 #include <string_view>
@@ -8,9 +9,6 @@
 namespace quillmark {
 
 namespace {
-
-// Every entry, as the folder pass asks for it.
-constexpr std::string_view kEveryName = "*.*";
 
 // True when path is a bare drive designator: "C:" on Windows; on POSIX the empty string ahead
 // of the first "/" of an absolute path.
@@ -24,6 +22,15 @@ bool IsDriveDesignator(std::string_view path) {
 
 bool EndsWithSeparator(std::string_view path) {
     return !path.empty() && path.back() == kPathSeparator;
+}
+
+// A mask names files of one folder: one that holds a separator would reach into others.
+bool HoldsSeparator(std::string_view mask) {
+#ifdef _WIN32
+    return mask.find_first_of("/\\") != std::string_view::npos;
+#else
+    return mask.find('/') != std::string_view::npos;
+#endif
 }
 
 // The path spelled as stored, or nothing when it does not resolve. On POSIX a path can resolve
@@ -41,19 +48,17 @@ std::optional<std::string> ResolvePath(std::string_view path) {
             result = std::string(stripped);
         }
     } else {
-        TDirSearch search;
         TSearchRec rec;
         const std::size_t cut = stripped.rfind(kPathSeparator);
-        // A path without a separator has no head to resolve: it is relative.
-        if (search.FindFirst(std::string(stripped), faAnyFile, rec) &&
-            cut != std::string_view::npos) {
+        // A path without a separator has no head to resolve: it is relative. Each component
+        // is looked up by its exact name, never as a pattern.
+        if (cut != std::string_view::npos && FindExactName(std::string(stripped), faAnyFile, rec)) {
             result = ResolvePath(stripped.substr(0, cut));
             if (result) {
                 result->push_back(kPathSeparator);
                 result->append(rec.Name);
             }
         }
-        search.FindClose();
     }
     if (result && trailing) {
         result->push_back(kPathSeparator);
@@ -73,6 +78,10 @@ std::optional<std::string> ResolveRoot(const std::string& root) {
     return resolved;
 }
 
+#ifdef _WIN32
+// Every entry, as the folder pass asks for it.
+constexpr std::string_view kEveryName = "*.*";
+
 // AddMatchingFiles over one growing path: folder is extended for each entry and each
 // subfolder and cut back again, so a name is built only once, when it goes into the list.
 void AddMatchingFilesIn(std::string& folder, const std::string& mask, TStringList& list) {
@@ -86,7 +95,7 @@ void AddMatchingFilesIn(std::string& folder, const std::string& mask, TStringLis
     bool found = search.FindFirst(folder, faAnyFile, rec);
     folder.resize(prefixSize);
     for (; found; found = search.FindNext(rec)) {
-        if ((rec.Attr & faDirectory) == 0) {
+        if ((rec.Attr & faDirectory) == 0 && !IsSaveHelperName(rec.Name)) {
             folder.append(rec.Name);
             list.Add(folder);
             folder.resize(prefixSize);
@@ -108,6 +117,12 @@ void AddMatchingFilesIn(std::string& folder, const std::string& mask, TStringLis
 
     folder.resize(folderSize);
 }
+#else
+// The same two searches of each folder, made by the platform's walk in one read of it.
+void AddMatchingFilesIn(std::string& folder, const std::string& mask, TStringList& list) {
+    WalkMatchingFiles(folder, mask, list);
+}
+#endif
 
 } // namespace
 
@@ -123,6 +138,9 @@ std::string GetTruePathName(const std::string& path) {
 }
 
 void AddMatchingFiles(const std::string& folder, const std::string& mask, TStringList& list) {
+    if (HoldsSeparator(mask)) {
+        return;
+    }
     std::string path = folder;
     AddMatchingFilesIn(path, mask, list);
 }

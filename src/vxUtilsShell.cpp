@@ -1,6 +1,6 @@
 // The shell folder services of vxUtils, over the toolkit's folder picker and the desktop's
 // documents folder. They live in the window library so that the file list needs no widgets.
-#include "vxUtils.h"
+#include "vxUtilsShell.h"
 
 #include "platform/DocumentsFolder.h"
 #include "platform/FolderDialog.h"

@@ -1,10 +1,10 @@
 // The shell folder services: the folder picker's answers and fallbacks, and the documents
 // folder.
+#include "vxUtilsShell.h"
 #include "platform/FolderDialog.h"
 #include "platform/SystemText.h"
 #include "support/Forms.h"
 #include "support/TempDir.h"
-#include "vxUtils.h"
 
 #include <QFileDialog>
 #include <QTest>

@@ -85,6 +85,16 @@ void TDirSearch::FindClose() {
     }
 }
 
+bool FindExactName(const std::string& path, unsigned attr, TSearchRec& rec) {
+    if (HasWildcards(path)) {
+        return false;
+    }
+    TDirSearch search;
+    const bool found = search.FindFirst(path, attr, rec);
+    search.FindClose();
+    return found;
+}
+
 bool DirectoryExists(const std::string& path) {
     const DWORD attr = ::GetFileAttributesA(path.c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
