@@ -1,6 +1,7 @@
 // The progress dialog over real runs of the worker on temporary trees.
 #include "WaitUnit.h"
 #include "MainUnit.h"
+#include "platform/PosixCalls.h"
 #include "platform/QtMainThreadDispatcher.h"
 #include "platform/SigtermQuit.h"
 #include "support/Forms.h"
@@ -13,7 +14,6 @@
 #include <QWindow>
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <condition_variable>
@@ -22,9 +22,25 @@
 
 namespace {
 
-// Holds the worker inside its listing: while closed, opening the gate's folder waits until
-// the test opens the gate. (The program's own opendir calls come here first.)
-struct TOpendirGate {
+// Holds the worker inside its listing: while closed, reading the gate's folder waits until
+// the test opens the gate. It stands in for the system calls while a test has put it in place.
+struct TListingGate : quillmark::TPosixCalls {
+    DIR* Fdopendir(int fd) override {
+        {
+            std::unique_lock lock(mutex);
+            struct stat opened {};
+            struct stat gated {};
+            if (!folder.empty() && ::fstat(fd, &opened) == 0 &&
+                ::stat(folder.c_str(), &gated) == 0 && opened.st_dev == gated.st_dev &&
+                opened.st_ino == gated.st_ino) {
+                reached = true;
+                changed.notify_all();
+                changed.wait(lock, [this] { return folder.empty(); });
+            }
+        }
+        return TPosixCalls::Fdopendir(fd);
+    }
+
     std::mutex mutex;
     std::condition_variable changed;
     std::string folder; // empty: no gate
@@ -32,23 +48,6 @@ struct TOpendirGate {
 } gate;
 
 } // namespace
-
-extern "C" DIR* opendir(const char* name) {
-    static const auto real = reinterpret_cast<DIR* (*)(const char*)>(dlsym(RTLD_NEXT, "opendir"));
-    {
-        std::unique_lock lock(gate.mutex);
-        std::string_view path = name;
-        if (path.ends_with('/')) {
-            path.remove_suffix(1);
-        }
-        if (!gate.folder.empty() && path == gate.folder) {
-            gate.reached = true;
-            gate.changed.notify_all();
-            gate.changed.wait(lock, [] { return gate.folder.empty(); });
-        }
-    }
-    return real(name);
-}
 
 namespace quillmark {
 
@@ -147,6 +146,7 @@ private slots:
         QVERIFY(::mkdir((bed_.Dir() / "gate").c_str(), 0755) == 0);
         WriteFile(bed_.Dir() / "gate/G.java", kSource);
         CloseGate(bed_.Dir() / "gate");
+        const TScopedPosixCalls gated(gate);
         TProgressSpy spy;
         bool checked = false;
         const TWhenModalShows<TWaitForm> keys([&](TWaitForm& dialog) {

@@ -1,17 +1,23 @@
 #include "vxUtils.h"
 
+#include "platform/PosixCalls.h"
+#include "platform/PosixPathAt.h"
+#include "platform/SaveNames.h"
 #include "platform/TStringList.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -151,6 +157,19 @@ protected:
     const std::string root = dir / "root";
 };
 
+// Gives every entry of a folder read the type "unknown", as some file systems do, so that the
+// list has to ask the file system what each entry is.
+class TNoEntryTypes : public TPosixCalls {
+public:
+    struct dirent* Readdir(DIR* folder) override {
+        struct dirent* entry = TPosixCalls::Readdir(folder);
+        if (entry != nullptr) {
+            entry->d_type = DT_UNKNOWN;
+        }
+        return entry;
+    }
+};
+
 TEST_F(FileListTree, ListsMatchingFilesDepthFirstInNameOrder) {
     const struct {
         const char* mask;
@@ -170,10 +189,58 @@ TEST_F(FileListTree, ListsMatchingFilesDepthFirstInNameOrder) {
         // A folder whose name is the whole mask is not listed.
         {"x.java", {}},
         {"", {}},
+        // A mask names files of each folder, never a way to other folders.
+        {"sub/*.JAVA", {}},
+        {"../*.java", {}},
+        {"../outside/*.java", {}},
+        {"/", {}},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Build(root, c.mask), Under(root, c.names)) << "mask " << c.mask;
+    TNoEntryTypes noEntryTypes;
+    for (const bool typesKnown : {true, false}) {
+        std::optional<TScopedPosixCalls> calls;
+        if (!typesKnown) {
+            calls.emplace(noEntryTypes);
+        }
+        for (const auto& c : cases) {
+            EXPECT_EQ(Build(root, c.mask), Under(root, c.names))
+                << "mask " << c.mask << (typesKnown ? "" : ", no entry types");
+            TStringList list;
+            AddMatchingFiles(root, c.mask, list);
+            EXPECT_EQ(Lines(list), Under(root, c.names)) << "mask " << c.mask;
+        }
     }
+}
+
+// Counts the folder reads and the questions to the file system that a listing makes.
+class TCountingCalls : public TPosixCalls {
+public:
+    DIR* Fdopendir(int fd) override {
+        ++reads;
+        return TPosixCalls::Fdopendir(fd);
+    }
+    int Fstatat(int folder, const char* path, struct stat* info, int flags) override {
+        ++examined;
+        return TPosixCalls::Fstatat(folder, path, info, flags);
+    }
+
+    int reads = 0;
+    int examined = 0;
+};
+
+TEST(BuildFileList, ReadsEachFolderOnceAndAsksOnlyAboutLinks) {
+    TTempDir dir;
+    MakeFolder(dir / "sub");
+    for (int i = 0; i < 20; ++i) {
+        WriteFile(dir / test::NumberedFile(i), "x");
+        WriteFile(dir / ("sub/" + test::NumberedFile(i)), "x");
+    }
+    MakeLink(test::NumberedFile(0), dir / "sub/Link.java");
+    TCountingCalls counting;
+    const TScopedPosixCalls calls(counting);
+    EXPECT_EQ(Build(dir.Path(), "*.java").size(), 41u);
+    EXPECT_EQ(counting.reads, 2);
+    // The root's own lookups, one check of each folder and the link: nothing per plain entry.
+    EXPECT_LE(counting.examined, 10);
 }
 
 TEST_F(FileListTree, RootIsResolvedAsGiven) {
@@ -312,6 +379,191 @@ TEST(BuildFileList, UnreadableFolderContributesNothing) {
         GTEST_SKIP() << "the user nobody cannot reach the temporary folder " << dir.Path();
     }
     EXPECT_EQ(*text, expected);
+}
+
+TEST(BuildFileList, RootIsANameNeverAPattern) {
+    TTempDir dir;
+    for (const char* folder : {"a?c", "a-c", "abc", "a*", "ab", "[x]", "x", "a[b]c", "abc/sub"}) {
+        MakeFolder(dir / folder);
+        WriteFile(dir / (std::string(folder) + "/In.java"), "x");
+    }
+    const struct {
+        const char* root;
+        bool found; // the root's own In.java is the whole list
+    } cases[] = {
+        {"a?c", true},   {"a?c/", true},     {"a*", true},      {"[x]", true},
+        {"a[b]c", true}, {"a?d", false},     {"*", false},      {"?", false},
+        {"[ab]", false}, {"a?c/sub", false}, {"a*/sub", false},
+    };
+    for (const auto& c : cases) {
+        const std::string root = dir / c.root;
+        const std::string folder = StripTrailingBackslash(root);
+        EXPECT_EQ(Build(root, "*.java"),
+                  c.found ? Under(folder, {"In.java"}) : std::vector<std::string>())
+            << c.root;
+        EXPECT_EQ(RootFolderExists(root), c.found) << c.root;
+        EXPECT_EQ(GetTruePathName(root), c.found ? root : "") << c.root;
+    }
+}
+
+TEST(BuildFileList, SaveHelperFilesAreNotListed) {
+    TTempDir dir;
+    for (const std::string& name :
+         {std::string("A.java"), TemporaryFileName(), BackupFileName("A.java"), BackupFileName(""),
+          std::string(".quillmark-notes.txt")}) {
+        WriteFile(dir / name, "x");
+    }
+    EXPECT_EQ(Build(dir.Path(), "*.*"), Under(dir.Path(), {".quillmark-notes.txt", "A.java"}));
+    EXPECT_EQ(Build(dir.Path(), "*.tmp"), std::vector<std::string>());
+    EXPECT_EQ(Build(dir.Path(), "*.bak"), std::vector<std::string>());
+}
+
+// A chain of folders made and removed through descriptors, so that it can reach past the
+// longest path the system takes in one piece.
+class TFolderChain {
+public:
+    explicit TFolderChain(const std::string& base) {
+        folders_.push_back(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    ~TFolderChain() {
+        for (std::size_t i = made_.size(); i-- > 0;) {
+            const auto& [level, name, folder] = made_[i];
+            ::unlinkat(folders_[level], name.c_str(), folder ? AT_REMOVEDIR : 0);
+        }
+        for (const int fd : folders_) {
+            ::close(fd);
+        }
+    }
+    TFolderChain(const TFolderChain&) = delete;
+    TFolderChain& operator=(const TFolderChain&) = delete;
+
+    // Makes a folder in the deepest one and goes down into it.
+    void Down(const std::string& name) {
+        const int parent = folders_.back();
+        ASSERT_EQ(::mkdirat(parent, name.c_str(), 0755), 0) << name;
+        made_.push_back({folders_.size() - 1, name, true});
+        folders_.push_back(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(folders_.back(), 0);
+    }
+    // Makes a file in the deepest folder, or in the one levels up from it.
+    void File(const std::string& name, std::size_t levels = 0) {
+        const std::size_t level = folders_.size() - 1 - levels;
+        const int fd =
+            ::openat(folders_[level], name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+        made_.push_back({level, name, false});
+    }
+    // Makes a folder with one file in a folder levels up from the deepest one.
+    void Beside(const std::string& folder, const std::string& file, std::size_t levels) {
+        const std::size_t level = folders_.size() - 1 - levels;
+        ASSERT_EQ(::mkdirat(folders_[level], folder.c_str(), 0755), 0);
+        made_.push_back({level, folder, true});
+        File(folder + "/" + file, levels);
+    }
+
+private:
+    struct TMade {
+        std::size_t level;
+        std::string name;
+        bool folder;
+    };
+    std::vector<int> folders_;
+    std::vector<TMade> made_;
+};
+
+bool IsReachableFile(const std::string& path) {
+    const TPathAt at(path);
+    struct stat info {};
+    return at.Valid() && ::fstatat(at.Folder(), at.Name().c_str(), &info, 0) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+TEST(BuildFileList, ReachesFilesPastTheLongestPath) {
+    TTempDir dir;
+    const std::string name(200, 'n');
+    std::string path = dir.Path();
+    std::vector<std::string> expected;
+    {
+        TFolderChain chain(dir.Path());
+        for (int level = 1; level <= 32; ++level) {
+            chain.Down(name);
+            path += "/" + name;
+            if (level == 22) {
+                chain.File("Deep.java");
+                expected.push_back(path + "/Deep.java");
+            }
+        }
+        chain.File("Bottom.java");
+        expected.push_back(path + "/Bottom.java");
+        // Beside the chain below level 22: reached again after the walk was far below it.
+        chain.Beside("z", "Z.java", 10);
+        expected.push_back(expected.front().substr(0, expected.front().rfind('/')) + "/z/Z.java");
+
+        const std::vector<std::string> list = Build(dir.Path(), "*.java");
+        EXPECT_EQ(list, expected);
+        ASSERT_GT(expected.front().size(), 4400u);
+        for (const std::string& listed : list) {
+            EXPECT_TRUE(IsReachableFile(listed)) << listed.size() << " bytes";
+        }
+    }
+}
+
+// Notes the most descriptors open at once while a listing opens folders.
+class TDescriptorPeak : public TPosixCalls {
+public:
+    int Openat(int folder, const char* path, int flags, mode_t mode) override {
+        const int fd = TPosixCalls::Openat(folder, path, flags, mode);
+        Note();
+        return fd;
+    }
+    DIR* Fdopendir(int fd) override {
+        DIR* dir = TPosixCalls::Fdopendir(fd);
+        Note();
+        return dir;
+    }
+    static std::size_t Open() {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/self/fd")) {
+            ++count;
+        }
+        return count;
+    }
+    void Note() { peak = std::max(peak, Open()); }
+
+    std::size_t peak = 0;
+};
+
+TEST(BuildFileList, DeepTreeHoldsFewDescriptorsOpen) {
+    TTempDir dir;
+    constexpr int kDepth = 100;
+    std::vector<std::string> expected;
+    {
+        TFolderChain chain(dir.Path());
+        std::string path = dir.Path();
+        for (int level = 1; level <= kDepth; ++level) {
+            chain.Down("d");
+            path += "/d";
+            chain.File("F.java");
+            expected.push_back(path + "/F.java");
+        }
+        // Beside the chain near the top and half way down, reached after the walk below.
+        chain.Beside("e", "E.java", kDepth / 2);
+        const std::string half = expected[kDepth / 2 - 1];
+        expected.push_back(half.substr(0, half.rfind('/')) + "/e/E.java");
+        chain.Beside("e", "E.java", kDepth - 1);
+        expected.push_back(dir.Path() + "/d/e/E.java");
+
+        TDescriptorPeak peak;
+        const std::size_t before = TDescriptorPeak::Open();
+        {
+            const TScopedPosixCalls calls(peak);
+            EXPECT_EQ(Build(dir.Path(), "*.java"), expected);
+        }
+        EXPECT_LE(peak.peak, before + 12) << "one descriptor per level would be " << kDepth;
+        EXPECT_EQ(TDescriptorPeak::Open(), before);
+    }
 }
 
 } // namespace
