@@ -22,9 +22,10 @@ void BuildFileList(const std::string& root, const std::string& mask, TStringList
 // True when root names a folder that BuildFileList searches: it resolves and is not a file.
 bool RootFolderExists(const std::string& root);
 
-// The path with every component spelled as the directory search delivers it, a trailing
-// separator kept; empty when the path does not resolve. Only a path that begins with a drive
-// designator resolves (on POSIX: an absolute path, "/" playing the designator's part).
+// The path with every component looked up by its exact name and spelled as the directory
+// search delivers it, a trailing separator kept; empty when the path does not resolve. Only a path
+// that begins with a drive designator resolves (on POSIX: an absolute path, "/" playing the
+// designator's part).
 std::string GetTruePathName(const std::string& path);
 
 // The path without its last character when that is a separator; one separator at most.

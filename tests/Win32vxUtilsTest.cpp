@@ -1,6 +1,7 @@
 #include "vxUtils.h"
 
 #include "LoadUnit.h"
+#include "platform/SaveNames.h"
 #include "platform/TStringList.h"
 
 #include "support/TempDir.h"
@@ -107,6 +108,28 @@ TEST_F(Win32FileListTree, ListsHiddenSystemAndReadOnlyFilesButEntersNoHiddenOrSy
                                   "Sub\\Deeper\\C.JAVA", "System.java", "x.java\\Inner.java"})));
     EXPECT_EQ(Build(root, "x.java"), std::vector<std::string>());
     EXPECT_EQ(Build(root, ""), std::vector<std::string>());
+}
+
+TEST_F(Win32FileListTree, WildcardsNameNoRootAndSeparatorsNoMask) {
+    const std::string parent = root.substr(0, root.size() - 3);
+    for (const std::string& wildcard :
+         {parent + "Sr?", parent + "S*", parent + "*\\Sub", root + "\\Su?", root + "\\*"}) {
+        EXPECT_EQ(Build(wildcard, "*.java"), std::vector<std::string>()) << wildcard;
+        EXPECT_FALSE(RootFolderExists(wildcard)) << wildcard;
+        EXPECT_EQ(GetTruePathName(wildcard), "") << wildcard;
+    }
+    EXPECT_TRUE(RootFolderExists(root));
+    for (const char* mask : {"Sub\\*.java", "Sub/*.java", "..\\Src\\*.java", "../*.java", "\\"}) {
+        EXPECT_EQ(Build(root, mask), std::vector<std::string>()) << mask;
+    }
+}
+
+TEST_F(Win32FileListTree, SaveHelperFilesAreNotListed) {
+    WriteFile(root + "\\" + TemporaryFileName(), "x");
+    WriteFile(root + "\\Sub\\" + BackupFileName("B.java"), "x");
+    EXPECT_EQ(Sorted(Build(root, "*.*")),
+              Sorted(Under(root, {"A.java", "Hidden.java", "ReadOnly.java", "Readme", "Sub\\B.java",
+                                  "Sub\\Deeper\\C.JAVA", "System.java", "x.java\\Inner.java"})));
 }
 
 TEST_F(Win32FileListTree, RootIsResolvedToItsStoredSpelling) {

@@ -217,6 +217,8 @@ public:
 private:
     static constexpr std::size_t kAnchorLevels = 8;
     static constexpr int kNoAnchor = -1;
+    // An anchor only names its folder: it reads nothing.
+    static constexpr int kAnchorFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
     // A kept name: its place in the level's names.
     struct TName {
@@ -350,8 +352,8 @@ private:
             }
         }
         struct stat info {};
-        bool searchable = (level.files.empty() && level.folders.empty()) ||
-                          PosixCalls().Fstatat(fd, ".", &info, 0) == 0;
+        const bool searchable = (level.files.empty() && level.folders.empty()) ||
+                                PosixCalls().Fstatat(fd, ".", &info, 0) == 0;
         if (searchable && !level.folders.empty()) {
             SetAnchor(depth, PosixCalls().Openat(fd, ".", kAnchorFlags, 0));
         }
@@ -381,8 +383,6 @@ private:
         CloseAnchor(depth);
         path_.resize(prefixSize - 1);
     }
-
-    static constexpr int kAnchorFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
     std::string& path_;
     const std::string_view mask_;
