@@ -4,9 +4,9 @@
 #include "Icons.h"
 #include "WaitUnit.h"
 #include "platform/FileErrors.h"
-#include "platform/FormGeometry.h"
-#include "platform/MessageBox.h"
-#include "platform/SystemText.h"
+#include "platform/qt/FormGeometry.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/SystemText.h"
 #include "vxUtils.h"
 
 #include <QKeyEvent>

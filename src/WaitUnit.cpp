@@ -1,6 +1,6 @@
 #include "WaitUnit.h"
 
-#include "platform/FormGeometry.h"
+#include "platform/qt/FormGeometry.h"
 
 #include <QApplication>
 #include <QCloseEvent>

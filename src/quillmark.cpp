@@ -3,8 +3,8 @@
 #include "Icons.h"
 #include "MainUnit.h"
 #include "StartOptions.h"
-#include "platform/QtMainThreadDispatcher.h"
-#include "platform/SigtermQuit.h"
+#include "platform/qt/QtMainThreadDispatcher.h"
+#include "platform/qt/SigtermQuit.h"
 
 #include <QApplication>
 #include <QString>

@@ -4,8 +4,8 @@
 #include "AboutUnit.h"
 #include "WaitUnit.h"
 #include "platform/PosixCalls.h"
-#include "platform/QtMainThreadDispatcher.h"
-#include "platform/SystemText.h"
+#include "platform/qt/QtMainThreadDispatcher.h"
+#include "platform/qt/SystemText.h"
 #include "support/Forms.h"
 #include "support/TempDir.h"
 

@@ -1,8 +1,8 @@
 // The progress dialog over real runs of the worker on temporary trees.
 #include "WaitUnit.h"
 #include "MainUnit.h"
-#include "platform/QtMainThreadDispatcher.h"
-#include "platform/SigtermQuit.h"
+#include "platform/qt/QtMainThreadDispatcher.h"
+#include "platform/qt/SigtermQuit.h"
 #include "support/Forms.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 // The shell folder services: the folder picker's answers and fallbacks, and the documents
 // folder.
-#include "platform/FolderDialog.h"
-#include "platform/SystemText.h"
+#include "platform/qt/FolderDialog.h"
+#include "platform/qt/SystemText.h"
 #include "support/Forms.h"
 #include "support/TempDir.h"
 #include "vxUtils.h"

@@ -1,4 +1,4 @@
-#include "platform/SigtermQuit.h"
+#include "platform/qt/SigtermQuit.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
