@@ -19,15 +19,15 @@ constexpr QSize kDesignSize(172, 60);
 // a quit request before the application starts closing its windows.
 class TApplicationEventWatch {
 public:
-    explicit TApplicationEventWatch(QObject& watcher) : watcher_(watcher) {
-        qApp->installEventFilter(&watcher_);
+    explicit TApplicationEventWatch(QObject& watcher) : FWatcher(watcher) {
+        qApp->installEventFilter(&FWatcher);
     }
-    ~TApplicationEventWatch() { qApp->removeEventFilter(&watcher_); }
+    ~TApplicationEventWatch() { qApp->removeEventFilter(&FWatcher); }
     TApplicationEventWatch(const TApplicationEventWatch&) = delete;
     TApplicationEventWatch& operator=(const TApplicationEventWatch&) = delete;
 
 private:
-    QObject& watcher_;
+    QObject& FWatcher;
 };
 
 } // namespace
