@@ -43,7 +43,8 @@ TWaitForm::TWaitForm(QWidget* parent) : QDialog(parent) {
 TWaitForm::~TWaitForm() = default;
 
 void TWaitForm::RunBatch(const std::string& root, const std::string& mask,
-                         const std::string& author, const std::string& version) {
+                         const std::string& author, const std::string& version,
+                         const TRunOptions& options) {
     WaitLabel->setText(QStringLiteral("Making files list..."));
     AbortButton->setEnabled(true);
     BringOwnerToFront();
@@ -51,6 +52,8 @@ void TWaitForm::RunBatch(const std::string& root, const std::string& mask,
     FQuitRequested = false;
     FFailure = nullptr;
     FThread = std::make_unique<TLoadThread>(root, mask, author, version);
+    FThread->SetCarefulMode(options.careful);
+    // Not yet: the worker cannot keep line ends. FThread->SetKeepLineEnds(options.keepLineEnds);
     FThread->SetOnTerminate([this](TThread& sender) { ThreadDone(sender); });
     FThread->SetFreeOnTerminate(false);
     {
