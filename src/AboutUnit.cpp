@@ -1,8 +1,8 @@
 #include "AboutUnit.h"
 
 #include "Icons.h"
-#include "platform/FormGeometry.h"
-#include "platform/ShellOpen.h"
+#include "platform/qt/FormGeometry.h"
+#include "platform/qt/ShellOpen.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -8,23 +8,23 @@
 namespace quillmark {
 
 TApplicationForms::TApplicationForms() {
-    mainForm_ = std::make_unique<TMainForm>();
-    MainForm = mainForm_.get();
-    aboutBox_ = std::make_unique<TAboutBox>(MainForm);
-    AboutBox = aboutBox_.get();
-    waitForm_ = std::make_unique<TWaitForm>(MainForm);
-    WaitDialog = waitForm_.get();
+    FMainForm = std::make_unique<TMainForm>();
+    MainForm = FMainForm.get();
+    FAboutBox = std::make_unique<TAboutBox>(MainForm);
+    AboutBox = FAboutBox.get();
+    FWaitForm = std::make_unique<TWaitForm>(MainForm);
+    WaitDialog = FWaitForm.get();
     SetWaitForm(WaitDialog);
 }
 
 TApplicationForms::~TApplicationForms() {
     SetWaitForm(nullptr);
     WaitDialog = nullptr;
-    waitForm_.reset();
+    FWaitForm.reset();
     AboutBox = nullptr;
-    aboutBox_.reset();
+    FAboutBox.reset();
     MainForm = nullptr;
-    mainForm_.reset();
+    FMainForm.reset();
 }
 
 } // namespace quillmark

@@ -13,18 +13,19 @@ class TWaitForm;
 
 class TApplicationForms {
 public:
-    // Sets MainForm, AboutBox and WaitDialog; the last two are owned by the main window and
-    // stay hidden.
+    // Creates the three forms and sets MainForm, AboutBox and WaitDialog. This object owns all
+    // three. The main window is the parent window of the two dialogs, which stay hidden until
+    // shown modally over it, but it does not free them: this object does, before it.
     TApplicationForms();
-    // Frees them in the opposite order and clears the globals.
+    // Frees the forms in the opposite order and clears the globals.
     ~TApplicationForms();
     TApplicationForms(const TApplicationForms&) = delete;
     TApplicationForms& operator=(const TApplicationForms&) = delete;
 
 private:
-    std::unique_ptr<TMainForm> mainForm_;
-    std::unique_ptr<TAboutBox> aboutBox_;
-    std::unique_ptr<TWaitForm> waitForm_;
+    std::unique_ptr<TMainForm> FMainForm;
+    std::unique_ptr<TAboutBox> FAboutBox;
+    std::unique_ptr<TWaitForm> FWaitForm;
 };
 
 } // namespace quillmark

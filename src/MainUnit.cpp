@@ -4,9 +4,9 @@
 #include "Icons.h"
 #include "WaitUnit.h"
 #include "platform/FileErrors.h"
-#include "platform/FormGeometry.h"
-#include "platform/MessageBox.h"
-#include "platform/SystemText.h"
+#include "platform/qt/FormGeometry.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/SystemText.h"
 #include "vxUtils.h"
 #include "vxUtilsShell.h"
 
@@ -31,6 +31,11 @@ void BindToAction(QAbstractButton& button, QAction& action, bool showCaption) {
     }
     button.setStatusTip(action.statusTip());
     QObject::connect(&button, &QAbstractButton::clicked, &action, [&action] { action.trigger(); });
+}
+
+// Whether text would end the class comment it goes into.
+bool EndsAComment(const std::string& text) {
+    return text.find("*/") != std::string::npos;
 }
 
 } // namespace
@@ -68,25 +73,44 @@ void TMainForm::AboutActionExecute(QObject* /*Sender*/) {
 }
 
 void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
+    const std::string root = PathBytes(RootEdit->text());
+    if (!RootFolderExists(root)) {
+        ShowWarning(QStringLiteral("Cannot find folder ") + RootEdit->text());
+        return;
+    }
+    const TRunOptions options = RunOptions();
+    const std::string author = SystemBytes(AuthorEdit->text());
+    const std::string version = SystemBytes(VersionEdit->text());
+    if (options.careful && (EndsAComment(author) || EndsAComment(version))) {
+        ShowWarning(QStringLiteral("The author and the version cannot hold */ in careful mode."));
+        return;
+    }
     if (ShowMessageBox(this, QStringLiteral("All files will be replaced. Continue?"), kTitle,
                        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
                        QMessageBox::Yes) != QMessageBox::Yes) {
         return;
     }
-    const std::string author = SystemBytes(AuthorEdit->text());
-    const std::string version = SystemBytes(VersionEdit->text());
     const std::string mask = ExtractMask(SystemBytes(TypeBox->currentText()));
-    const std::string root = PathBytes(RootEdit->text());
-    WaitDialog->RunBatch(root, mask, author, version);
+    WaitDialog->RunBatch(root, mask, author, version, options);
     if (const std::exception_ptr failure = WaitDialog->RunFailure()) {
-        ShowMessageBox(this, SystemText(DescribeFailure(failure)), kTitle, QMessageBox::Warning,
-                       QMessageBox::Ok, QMessageBox::Ok);
+        ShowWarning(SystemText(DescribeFailure(failure)));
     }
 }
 
 void TMainForm::RootBrowseActionExecute(QObject* /*Sender*/) {
     RootEdit->setText(
         PathText(SelectFolder(this, "Select files root folder", PathBytes(RootEdit->text()))));
+}
+
+TRunOptions TMainForm::RunOptions() const {
+    TRunOptions options;
+    options.careful = CarefulModeItem->isChecked();
+    options.keepLineEnds = KeepLineEndsItem->isChecked();
+    return options;
+}
+
+void TMainForm::ShowWarning(const QString& text) {
+    ShowMessageBox(this, text, kTitle, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

@@ -11,6 +11,8 @@
 
 namespace quillmark {
 
+struct TRunOptions;
+
 class TMainForm : public QMainWindow, public Ui_TMainForm {
     Q_OBJECT
 
@@ -22,8 +24,10 @@ public:
     void FormCreate(QObject* Sender);
     void ExitActionExecute(QObject* Sender);
     void AboutActionExecute(QObject* Sender);
-    // Asks before every run; on Yes hands the parameters to the progress dialog, and tells the
-    // user why when the run ended because a file failed.
+    // Asks before every run; on Yes hands the parameters and the options to the progress
+    // dialog, and tells the user why when the run ended because a file failed. A root that
+    // names no folder, and in careful mode an author or version holding "*/", get a warning
+    // instead of the question, and nothing runs.
     void MakeActionExecute(QObject* Sender);
     void RootBrowseActionExecute(QObject* Sender);
 
@@ -33,6 +37,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The options as the Options menu's items stand.
+    TRunOptions RunOptions() const;
+    void ShowWarning(const QString& text);
+
     bool FPlaced = false;
 };
 

@@ -1,7 +1,9 @@
 #include "StartOptions.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace quillmark {
@@ -35,6 +37,16 @@ bool HasDisplay(int argc, char** argv) {
 #endif
 }
 
+// The exit code once an option has printed what it prints: 0 when all of it reached standard
+// output, 1 (with a message on standard error) when that output is full or closed.
+int EndOfPrinting() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return 0;
+    }
+    std::fprintf(stderr, "quillmark: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 } // namespace
 
 std::optional<int> HandleStartOptions(int argc, char** argv) {
@@ -42,7 +54,7 @@ std::optional<int> HandleStartOptions(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--version") {
             std::printf("%s %s\n", kApplicationName, kApplicationVersion);
-            return 0;
+            return EndOfPrinting();
         }
         if (arg == "--help" || arg == "-h") {
             std::printf("Usage: quillmark [toolkit options]\n"
@@ -51,7 +63,7 @@ std::optional<int> HandleStartOptions(int argc, char** argv) {
                         "quillmark-batch does the same work from a terminal.\n\n"
                         "  --help     show this help and end\n"
                         "  --version  show the version and end\n");
-            return 0;
+            return EndOfPrinting();
         }
     }
     if (!HasDisplay(argc, argv)) {

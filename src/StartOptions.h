@@ -11,7 +11,8 @@ extern const char* const kApplicationName;
 extern const char* const kApplicationVersion;
 
 // Handles --version, --help and a missing display. Gives the exit code when the program is to
-// end at once, nothing when it is to open its window; other arguments are the toolkit's.
+// end at once (1 when what an option prints cannot be written), nothing when it is to open its
+// window; other arguments are the toolkit's.
 std::optional<int> HandleStartOptions(int argc, char** argv);
 
 } // namespace quillmark

@@ -1,6 +1,6 @@
 #include "WaitUnit.h"
 
-#include "platform/FormGeometry.h"
+#include "platform/qt/FormGeometry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,15 +19,15 @@ constexpr QSize kDesignSize(172, 60);
 // a quit request before the application starts closing its windows.
 class TApplicationEventWatch {
 public:
-    explicit TApplicationEventWatch(QObject& watcher) : watcher_(watcher) {
-        qApp->installEventFilter(&watcher_);
+    explicit TApplicationEventWatch(QObject& watcher) : FWatcher(watcher) {
+        qApp->installEventFilter(&FWatcher);
     }
-    ~TApplicationEventWatch() { qApp->removeEventFilter(&watcher_); }
+    ~TApplicationEventWatch() { qApp->removeEventFilter(&FWatcher); }
     TApplicationEventWatch(const TApplicationEventWatch&) = delete;
     TApplicationEventWatch& operator=(const TApplicationEventWatch&) = delete;
 
 private:
-    QObject& watcher_;
+    QObject& FWatcher;
 };
 
 } // namespace
@@ -43,7 +43,8 @@ TWaitForm::TWaitForm(QWidget* parent) : QDialog(parent) {
 TWaitForm::~TWaitForm() = default;
 
 void TWaitForm::RunBatch(const std::string& root, const std::string& mask,
-                         const std::string& author, const std::string& version) {
+                         const std::string& author, const std::string& version,
+                         const TRunOptions& options) {
     WaitLabel->setText(QStringLiteral("Making files list..."));
     AbortButton->setEnabled(true);
     BringOwnerToFront();
@@ -51,6 +52,8 @@ void TWaitForm::RunBatch(const std::string& root, const std::string& mask,
     FQuitRequested = false;
     FFailure = nullptr;
     FThread = std::make_unique<TLoadThread>(root, mask, author, version);
+    FThread->SetCarefulMode(options.careful);
+    // Not yet: the worker cannot keep line ends. FThread->SetKeepLineEnds(options.keepLineEnds);
     FThread->SetOnTerminate([this](TThread& sender) { ThreadDone(sender); });
     FThread->SetFreeOnTerminate(false);
     {

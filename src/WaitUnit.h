@@ -14,6 +14,15 @@
 
 namespace quillmark {
 
+// How a run treats the files, beside its four parameters; both off unless the user chose them.
+struct TRunOptions {
+    // Leaves out the comments that would break the code or document a member twice.
+    bool careful = false;
+    // Keeps each file's own line ends instead of CR LF after every line. Carried as far as
+    // RunBatch only: the worker cannot keep line ends yet.
+    bool keepLineEnds = false;
+};
+
 class TWaitForm : public QDialog, public TProgressView, public Ui_TWaitForm {
     Q_OBJECT
 
@@ -26,7 +35,7 @@ public:
     // application is told to quit meanwhile, the dialog goes at once, the worker is stopped
     // after the file in work and waited for, and the quit request is passed on afterwards.
     void RunBatch(const std::string& root, const std::string& mask, const std::string& author,
-                  const std::string& version);
+                  const std::string& version, const TRunOptions& options = {});
 
     // The failure that ended the last run at a file; null when that run went through, was
     // aborted or was cut short by a quit request.

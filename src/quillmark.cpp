@@ -3,13 +3,16 @@
 #include "Icons.h"
 #include "MainUnit.h"
 #include "StartOptions.h"
-#include "platform/QtMainThreadDispatcher.h"
-#include "platform/SigtermQuit.h"
+#include "platform/StandardDescriptors.h"
+#include "platform/qt/QtMainThreadDispatcher.h"
+#include "platform/qt/QuitSignals.h"
 
 #include <QApplication>
 #include <QString>
 
 int main(int argc, char* argv[]) {
+    // Before anything opens a file: no file may take the number of a closed standard stream.
+    quillmark::OpenClosedStandardDescriptors();
     if (const std::optional<int> exitCode = quillmark::HandleStartOptions(argc, argv)) {
         return *exitCode;
     }
@@ -20,7 +23,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(quillmark::ApplicationIcon());
 
     const quillmark::TQtMainThreadDispatcher dispatcher;
-    const quillmark::TSigtermQuit sigterm;
+    const quillmark::TQuitSignals quitSignals;
     const quillmark::TApplicationForms forms;
     quillmark::MainForm->show();
     return QApplication::exec();

@@ -2,9 +2,9 @@
 // documents folder. They live in the window library so that the file list needs no widgets.
 #include "vxUtilsShell.h"
 
-#include "platform/DocumentsFolder.h"
-#include "platform/FolderDialog.h"
-#include "platform/SystemText.h"
+#include "platform/qt/DocumentsFolder.h"
+#include "platform/qt/FolderDialog.h"
+#include "platform/qt/SystemText.h"
 
 #include <QUrl>
 

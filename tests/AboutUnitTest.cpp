@@ -1,7 +1,7 @@
 // The About box: what it shows, the addresses its labels open, and its keys.
 #include "AboutUnit.h"
 #include "MainUnit.h"
-#include "platform/ShellOpen.h"
+#include "platform/qt/ShellOpen.h"
 #include "support/Forms.h"
 
 #include <QScreen>

@@ -1,11 +1,12 @@
-// The main window: its defaults, the roads to Make, whole runs from Make to the rewritten tree,
-// the failure message, the folder picker, the anchors, and the mask of a file type.
+// The main window: its defaults, the roads to Make, the checks before the question, whole runs
+// from Make to the rewritten tree (careful mode too), the failure message, the folder picker,
+// the anchors, and the mask of a file type.
 #include "MainUnit.h"
 #include "AboutUnit.h"
 #include "WaitUnit.h"
 #include "platform/PosixCalls.h"
-#include "platform/QtMainThreadDispatcher.h"
-#include "platform/SystemText.h"
+#include "platform/qt/QtMainThreadDispatcher.h"
+#include "platform/qt/SystemText.h"
 #include "support/Forms.h"
 #include "support/TempDir.h"
 
@@ -49,6 +50,14 @@ QStringList Fields() {
     return fields;
 }
 
+QStringList Texts(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (const QAction* action : actions) {
+        texts.append(action->text());
+    }
+    return texts;
+}
+
 // The rectangle of a control in the window's coordinates.
 QRect Place(const QWidget* control) {
     return QRect(control->mapTo(MainForm, QPoint(0, 0)), control->size());
@@ -89,6 +98,13 @@ private slots:
         QCOMPARE(MainForm->VersionEdit->text(), QString("0.1.0"));
         QCOMPARE(Fields().mid(4), QStringList({"Java (*.java)", "All Files (*.*)"}));
         QCOMPARE(QApplication::focusWidget(), MainForm->RootEdit);
+        QCOMPARE(Texts(MainForm->MainMenu->actions()), QStringList({"&File", "&Options", "&?"}));
+        const QList<QAction*> options = MainForm->OptionsMenu->actions();
+        QCOMPARE(Texts(options), QStringList({"&Careful mode", "&Keep line ends"}));
+        for (const QAction* option : options) {
+            QVERIFY(option->isCheckable());
+            QVERIFY(!option->isChecked());
+        }
     }
 
     // Tab goes root folder, file type, Make, author, version; the labels' keys reach their
@@ -212,6 +228,101 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(ReadFile(root + "/demo/Counter.java")), expected);
         QCOMPARE(ReadFile(root + "/notes.txt"), kClass);
         QVERIFY(MainForm->isEnabled());
+    }
+
+    // Careful mode, chosen from the Options menu, changes what a run writes.
+    void carefulModeChangesTheRun_data() {
+        QTest::addColumn<bool>("careful");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray classComment =
+            "/**\r\n * \r\n * \r\n * @author Vorlenko\r\n * @version 0.1.0\r\n */\r\n";
+        QTest::newRow("default") << false
+                                 << classComment + "class A {\r\n\r\n    /**\r\n     * \r\n     "
+                                                   "*/\r\n    /** X. */\r\n    int x;\r\n}\r\n";
+        QTest::newRow("careful mode")
+            << true << classComment + "class A {\r\n    /** X. */\r\n    int x;\r\n}\r\n";
+    }
+    void carefulModeChangesTheRun() {
+        QFETCH(bool, careful);
+        QFETCH(QByteArray, expected);
+        WriteFile(bed_.Dir() / "A.java", "class A {\n    /** X. */\n    int x;\n}\n");
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        if (careful) {
+            QTest::keyClick(MainForm->RootEdit, Qt::Key_O, Qt::AltModifier);
+            QTRY_VERIFY(MainForm->OptionsMenu->isVisible());
+            QTest::keyClick(MainForm->OptionsMenu, Qt::Key_C);
+            QTRY_VERIFY(!MainForm->OptionsMenu->isVisible());
+            QVERIFY(MainForm->CarefulModeItem->isChecked());
+            QVERIFY(Reactivate(*MainForm));
+        }
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(answerer.Shown().size(), std::size_t(1));
+        QCOMPARE(QByteArray::fromStdString(ReadFile(bed_.Dir() / "A.java")), expected);
+    }
+
+    // What Make does before it asks: a root that names no folder, and in careful mode an author
+    // or version that would end the class comment, get a warning and nothing runs; everything
+    // else gets the question ("@dir" is the test's folder, "@root" the root as typed).
+    void checksBeforeTheQuestion_data() {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("careful");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("runs");
+        const QString noFolder = "Cannot find folder @root";
+        const QString question = "All files will be replaced. Continue?";
+        const QString commentEnd = "The author and the version cannot hold */ in careful mode.";
+        QTest::newRow("a missing root") << "@dir/missing" << false << "A"
+                                        << "1" << noFolder << false;
+        QTest::newRow("a relative root") << "." << false << "A"
+                                         << "1" << noFolder << false;
+        QTest::newRow("an empty root") << "" << false << "A"
+                                       << "1" << noFolder << false;
+        QTest::newRow("a file as root") << "@dir/A.java" << false << "A"
+                                        << "1" << noFolder << false;
+        QTest::newRow("a missing root in careful mode") << "@dir/missing" << true << "*/"
+                                                        << "1" << noFolder << false;
+        QTest::newRow("careful mode, */ in the author") << "@dir" << true << "Ann */ x"
+                                                        << "1" << commentEnd << false;
+        QTest::newRow("careful mode, */ in the version") << "@dir" << true << "A"
+                                                         << "1*/" << commentEnd << false;
+        QTest::newRow("careful mode, * and / apart") << "@dir" << true << "* /"
+                                                     << "/*" << question << true;
+        QTest::newRow("*/ without careful mode") << "@dir" << false << "*/"
+                                                 << "*/" << question << true;
+        QTest::newRow("a folder without matching files") << "@dir/empty" << false << "A"
+                                                         << "1" << question << true;
+    }
+    void checksBeforeTheQuestion() {
+        QFETCH(QString, root);
+        QFETCH(bool, careful);
+        QFETCH(QString, author);
+        QFETCH(QString, version);
+        QFETCH(QString, box);
+        QFETCH(bool, runs);
+        WriteFile(bed_.Dir() / "A.java", kClass);
+        QVERIFY(::mkdir((bed_.Dir() / "empty").c_str(), 0755) == 0);
+        root.replace("@dir", PathText(bed_.Dir().Path()));
+        MainForm->RootEdit->setText(root);
+        MainForm->AuthorEdit->setText(author);
+        MainForm->VersionEdit->setText(version);
+        MainForm->CarefulModeItem->setChecked(careful);
+        TProgressSpy spy;
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(answerer.Shown().size(), std::size_t(1));
+        const test::TShownBox& shown = answerer.Shown().front();
+        QCOMPARE(shown.text, QString(box).replace("@root", root));
+        QCOMPARE(shown.caption, QString("Quillmark"));
+        QCOMPARE(shown.icon, QMessageBox::Warning);
+        if (box != "All files will be replaced. Continue?") {
+            QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        }
+        QCOMPARE(!spy.Texts().isEmpty(), runs);
+        const bool rewritten = ReadFile(bed_.Dir() / "A.java") != kClass;
+        QCOMPARE(rewritten, runs && root == PathText(bed_.Dir().Path()));
     }
 
     // A run that a failing file ended says why; the runs after it, complete or aborted, say

@@ -2,8 +2,8 @@
 #include "WaitUnit.h"
 #include "MainUnit.h"
 #include "platform/PosixCalls.h"
-#include "platform/QtMainThreadDispatcher.h"
-#include "platform/SigtermQuit.h"
+#include "platform/qt/QtMainThreadDispatcher.h"
+#include "platform/qt/QuitSignals.h"
 #include "support/Forms.h"
 #include "support/TempDir.h"
 
@@ -234,24 +234,27 @@ private slots:
         QCOMPARE(spy.FrameWhenHidden(), first);
     }
 
-    // A quit request, the desktop's or SIGTERM's, ends the modal loop at once; the file in work
-    // is completed, no later one is touched, and the application ends only after the run.
+    // A quit request, the desktop's or a quit signal's, ends the modal loop at once; the file
+    // in work is completed, no later one is touched, and the application ends only after the
+    // run.
     void quitRequestDuringARun_data() {
-        QTest::addColumn<bool>("bySignal");
-        QTest::newRow("quit request") << false;
-        QTest::newRow("SIGTERM") << true;
+        QTest::addColumn<int>("signal"); // 0: the desktop's request
+        QTest::newRow("quit request") << 0;
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::newRow("SIGQUIT") << SIGQUIT;
     }
     void quitRequestDuringARun() {
-        QFETCH(bool, bySignal);
+        QFETCH(int, signal);
         MakeFiles(4);
-        const TSigtermQuit sigterm;
+        const TQuitSignals quitSignals;
         TProgressSpy spy;
         spy.onReport = [&](int index) {
             if (index != 2) {
                 return;
             }
-            if (bySignal) {
-                ::raise(SIGTERM);
+            if (signal != 0) {
+                ::raise(signal);
             } else {
                 QCoreApplication::quit();
             }

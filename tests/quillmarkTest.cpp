@@ -1,16 +1,22 @@
 // The program itself: what it prints before opening a window, and a whole life on the
-// offscreen platform, from start-up to the end that SIGTERM asks for.
+// offscreen platform, from start-up to the end that a quit signal asks for.
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace quillmark {
 namespace {
@@ -39,10 +45,99 @@ private:
     std::optional<std::string> saved_;
 };
 
+// Starts the window program on the offscreen platform with the standard descriptors in closed
+// left closed. The quit signals start blocked: the program lets them through once it can take them,
+// so a signal sent at once is held back until then.
+pid_t StartWindow(const std::vector<int>& closed = {}) {
+    sigset_t quit;
+    sigemptyset(&quit);
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaddset(&quit, signal);
+    }
+    sigset_t previous;
+    if (::pthread_sigmask(SIG_BLOCK, &quit, &previous) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const int fd : closed) {
+            ::close(fd);
+        }
+        ::execl(kProgram.c_str(), kProgram.c_str(), "-platform", "offscreen",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return child;
+}
+
+// "exit N" or "signal N", as the child ended; "still running" (and the child is killed) when
+// it has not ended after a generous while.
+std::string WaitForEnd(pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return "still running";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                             : "signal " + std::to_string(WTERMSIG(status));
+}
+
+// Whether the child has let the quit signals in, which it does once its application object
+// and its window side stand.
+bool TakesQuitSignals(pid_t child) {
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigBlk:")) {
+            return (std::stoull(line.substr(7), nullptr, 16) & (1ULL << (SIGTERM - 1))) == 0;
+        }
+    }
+    return false;
+}
+
+// Where the child's descriptor fd leads, with its access mode; empty while it is closed.
+std::string OpenedAs(pid_t child, int fd) {
+    const std::string entry = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(fd);
+    char target[4096];
+    const ssize_t length = ::readlink(entry.c_str(), target, sizeof target);
+    if (length < 0) {
+        return "";
+    }
+    std::ifstream info("/proc/" + std::to_string(child) + "/fdinfo/" + std::to_string(fd));
+    std::string key;
+    std::string flags;
+    while (info >> key >> flags && key != "flags:") {
+    }
+    const bool readOnly = (std::stoi(flags, nullptr, 8) & O_ACCMODE) == O_RDONLY;
+    return std::string(target, static_cast<std::size_t>(length)) +
+           (readOnly ? " read-only" : " writable");
+}
+
 TEST(Program, PrintsItsVersion) {
     const auto result = RunProgram(kProgram, {"--version"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "Quillmark 1.0.0.0\n");
+}
+
+// What an option prints must arrive: into a closed or a full output, the program says so.
+TEST(Program, PrintingIntoAClosedOrFullOutputFails) {
+    for (const char* redirection : {">&-", ">/dev/full"}) {
+        for (const char* option : {"--version", "--help"}) {
+            SCOPED_TRACE(std::string(option) + " " + redirection);
+            const auto result =
+                RunProgram("/bin/sh", {"-c", std::string("exec \"$0\" \"$1\" ") + redirection,
+                                       kProgram, option});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_NE(result.err.find("quillmark: cannot write to standard output"),
+                      std::string::npos)
+                << result.err;
+        }
+    }
 }
 
 TEST(Program, WithoutADisplayPointsToTheTerminalCompanion) {
@@ -55,27 +150,34 @@ TEST(Program, WithoutADisplayPointsToTheTerminalCompanion) {
     EXPECT_NE(result.err.find("quillmark-batch"), std::string::npos) << result.err;
 }
 
-// The signal is sent at once but held back until the program has set up its handler (the
-// child starts with SIGTERM blocked, and the program lets it through once it can take it).
-TEST(Program, StartsItsWindowAndEndsOnSigterm) {
-    sigset_t term;
-    sigemptyset(&term);
-    sigaddset(&term, SIGTERM);
-    sigset_t previous;
-    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, &previous), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl(kProgram.c_str(), kProgram.c_str(), "-platform", "offscreen",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
+TEST(Program, StartsItsWindowAndEndsOnEachQuitSignal) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        const pid_t child = StartWindow();
+        ASSERT_GT(child, 0);
+        ASSERT_EQ(::kill(child, signal), 0);
+        EXPECT_EQ(WaitForEnd(child), "exit 0");
     }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Started with its standard descriptors closed, the program holds the null device on each,
+// read-only, so that none of the files it opens takes them; looked at once its window side
+// stands.
+TEST(Program, StartedWithClosedStandardDescriptorsHoldsTheNullDeviceOnThem) {
+    const pid_t child = StartWindow({0, 1, 2});
     ASSERT_GT(child, 0);
-    ASSERT_EQ(::kill(child, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!TakesQuitSignals(child) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<std::string> opened;
+    for (int fd = 0; fd < 3; ++fd) {
+        opened.push_back(OpenedAs(child, fd));
+    }
+    ::kill(child, SIGTERM);
+    EXPECT_EQ(WaitForEnd(child), "exit 0");
+    const std::string null = "/dev/null read-only";
+    EXPECT_EQ(opened, std::vector<std::string>({null, null, null}));
 }
 
 } // namespace

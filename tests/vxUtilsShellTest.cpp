@@ -1,8 +1,8 @@
 // The shell folder services: the folder picker's answers and fallbacks, and the documents
 // folder.
 #include "vxUtilsShell.h"
-#include "platform/FolderDialog.h"
-#include "platform/SystemText.h"
+#include "platform/qt/FolderDialog.h"
+#include "platform/qt/SystemText.h"
 #include "support/Forms.h"
 #include "support/TempDir.h"
 

@@ -4,8 +4,8 @@
 #include "MainUnit.h"
 #include "TerminalProgress.h"
 #include "platform/FileErrors.h"
-#include "platform/QtMainThreadDispatcher.h"
 #include "platform/SaveGuard.h"
+#include "platform/qt/QtMainThreadDispatcher.h"
 #include "vxUtils.h"
 
 #include <QCoreApplication>

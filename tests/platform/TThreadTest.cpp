@@ -147,12 +147,14 @@ TEST_F(ThreadBase, FreeOnTerminateDeletesTheObject) {
     auto* thread = new TSelfFreeing;
     thread->SetFreeOnTerminate(true);
     thread->Start();
-    // Nothing notifies the channel once the object is gone, so this polls.
-    while (!destroyed) {
+    // Nothing notifies the channel once the object is gone, so this polls, for a generous
+    // while: a thread that never frees itself fails the test instead of hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!destroyed && std::chrono::steady_clock::now() < deadline) {
         channel.ServePending();
         std::this_thread::yield();
     }
-    EXPECT_TRUE(destroyed);
+    ASSERT_TRUE(destroyed) << "the thread did not free itself";
 }
 
 // A dispatcher that is woken for each call; here the test's event loop is ServePending.

@@ -3,7 +3,7 @@
 #include "ApplicationForms.h"
 #include "MainUnit.h"
 #include "WaitUnit.h"
-#include "platform/QtMainThreadDispatcher.h"
+#include "platform/qt/QtMainThreadDispatcher.h"
 #include "support/TempDir.h"
 
 #include <QAbstractButton>

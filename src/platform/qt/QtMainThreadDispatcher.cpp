@@ -1,4 +1,4 @@
-#include "platform/QtMainThreadDispatcher.h"
+#include "platform/qt/QtMainThreadDispatcher.h"
 
 #include <QMetaObject>
 

@@ -1,4 +1,4 @@
-#include "platform/FolderDialog.h"
+#include "platform/qt/FolderDialog.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "platform/SystemText.h"
+#include "platform/qt/SystemText.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/FormGeometry.h"
+#include "platform/qt/FormGeometry.h"
 
 #include <QFontMetrics>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "platform/SigtermQuit.h"
+#include "platform/qt/QuitSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -17,7 +17,7 @@ namespace {
 
 std::atomic<int> writeEnd{-1};
 
-extern "C" void OnSigterm(int) {
+extern "C" void OnQuitSignal(int) {
     const int savedErrno = errno;
     const char byte = 1;
     // A full pipe already holds a request that is still to be served.
@@ -27,34 +27,39 @@ extern "C" void OnSigterm(int) {
 
 } // namespace
 
-TSigtermQuit::TSigtermQuit() {
+TQuitSignals::TQuitSignals() {
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw std::runtime_error("cannot create the pipe for SIGTERM");
+        throw std::runtime_error("cannot create the pipe for the quit signals");
     }
     writeEnd.store(pipe_[1]);
     notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &TSigtermQuit::Received);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &TQuitSignals::Received);
     struct sigaction action {};
-    action.sa_handler = OnSigterm;
+    action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, &previous_);
-    // A parent may have started us with SIGTERM blocked; now that it is handled, let it in.
-    sigset_t term;
-    sigemptyset(&term);
-    sigaddset(&term, SIGTERM);
-    pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        sigaction(kSignals[i], &action, &previous_[i]);
+        sigaddset(&handled, kSignals[i]);
+    }
+    // A parent may have started us with these signals blocked; now that they are handled, let
+    // them in.
+    pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
-TSigtermQuit::~TSigtermQuit() {
-    sigaction(SIGTERM, &previous_, nullptr);
+TQuitSignals::~TQuitSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        sigaction(kSignals[i], &previous_[i], nullptr);
+    }
     writeEnd.store(-1);
     notifier_.reset();
     ::close(pipe_[0]);
     ::close(pipe_[1]);
 }
 
-void TSigtermQuit::Received() {
+void TQuitSignals::Received() {
     char bytes[16];
     while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
     }

@@ -1,4 +1,4 @@
-#include "platform/DocumentsFolder.h"
+#include "platform/qt/DocumentsFolder.h"
 
 #include <QStandardPaths>
 
