@@ -462,6 +462,7 @@ TLeftOutCounts TLoadThread::LeftOut() const {
 
 void TLoadThread::Execute() {
     BuildFileList(FRoot, FMask, FFiles);
+    // Count() also completes the list's index of lines, so from here on the workers only read it.
     FCount = static_cast<std::int32_t>(FFiles.Count());
     if (FCarefulMode) {
         FCareful.resize(FJobs);
