@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -225,6 +226,14 @@ protected:
         view.direct = true;
         MakeFiles(kFiles);
     }
+    // Lays the files down afresh and gives a worker over them with that many jobs.
+    std::unique_ptr<TLoadThread> NewRun(int jobs) {
+        MakeFiles(kFiles);
+        view.reports.clear();
+        auto worker = std::make_unique<TLoadThread>(dir.Path(), "*.java", "a", "v");
+        worker->SetJobs(jobs);
+        return worker;
+    }
     static std::string RewrittenOnce() {
         TStringList lines;
         lines.SetText(kSource);
@@ -313,10 +322,8 @@ TEST_F(Jobs, WorkersRewriteFilesAtTheSameTime) {
 TEST_F(Jobs, StopIsReadBeforeEachClaim) {
     for (const int jobs : {1, 2, 4}) {
         SCOPED_TRACE(testing::Message() << jobs << " jobs");
-        MakeFiles(kFiles);
-        view.reports.clear();
-        TLoadThread worker(dir.Path(), "*.java", "a", "v");
-        worker.SetJobs(jobs);
+        const std::unique_ptr<TLoadThread> run = NewRun(jobs);
+        TLoadThread& worker = *run;
         view.onReport = [&](int index) {
             if (index == 5) {
                 worker.Terminate();
@@ -335,10 +342,8 @@ TEST_F(Jobs, StopIsReadBeforeEachClaim) {
 TEST_F(Jobs, AFailureEndsTheClaimsAndTheFilesInWorkComplete) {
     for (const int jobs : {1, 2, 4}) {
         SCOPED_TRACE(testing::Message() << jobs << " jobs");
-        MakeFiles(kFiles);
-        view.reports.clear();
-        TLoadThread worker(dir.Path(), "*.java", "a", "v");
-        worker.SetJobs(jobs);
+        const std::unique_ptr<TLoadThread> run = NewRun(jobs);
+        TLoadThread& worker = *run;
         std::string failing;
         // File 6 goes away after its report, so that its rewrite fails. The files claimed
         // after it hold their workers until well after that failure.
@@ -364,10 +369,8 @@ TEST_F(Jobs, AFailureEndsTheClaimsAndTheFilesInWorkComplete) {
 TEST_F(Jobs, OfTwoFailuresTheFirstInListOrderIsKept) {
     for (const int jobs : {2, 4}) {
         SCOPED_TRACE(testing::Message() << jobs << " jobs");
-        MakeFiles(kFiles);
-        view.reports.clear();
-        TLoadThread worker(dir.Path(), "*.java", "a", "v");
-        worker.SetJobs(jobs);
+        const std::unique_ptr<TLoadThread> run = NewRun(jobs);
+        TLoadThread& worker = *run;
         // File 5 fails first; file 3, claimed earlier, fails after it.
         view.onReport = [&](int index) {
             if (index == 3) {
