@@ -1,5 +1,6 @@
 #include "LoadUnit.h"
 
+#include "LoadJobs.h"
 #include "platform/FileErrors.h"
 #include "vxUtils.h"
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 namespace quillmark {
@@ -440,34 +442,61 @@ TLoadThread::~TLoadThread() {
 }
 
 void TLoadThread::SetCarefulMode(bool careful) {
-    FCareful = careful ? std::make_unique<TCarefulMode>() : nullptr;
+    FCarefulMode = careful;
+}
+
+void TLoadThread::SetJobs(int jobs) {
+    if (jobs < 1) {
+        throw std::invalid_argument("a run needs at least one job");
+    }
+    FJobs = static_cast<std::size_t>(jobs);
 }
 
 TLeftOutCounts TLoadThread::LeftOut() const {
-    return FCareful ? FCareful->LeftOut() : TLeftOutCounts{};
+    TLeftOutCounts sum;
+    for (const TCarefulMode& careful : FCareful) {
+        sum += careful.LeftOut();
+    }
+    return sum;
 }
 
 void TLoadThread::Execute() {
     BuildFileList(FRoot, FMask, FFiles);
+    // Count() also completes the list's index of lines, so from here on the workers only read it.
     FCount = static_cast<std::int32_t>(FFiles.Count());
-    for (std::int32_t i = 0; i < FCount; ++i) {
-        if (Terminated()) {
-            break;
-        }
-        FIndex = i + 1;
-        Synchronize([this] { ShowProgress(); });
-        ProcessFile(std::string(FFiles.Strings(static_cast<std::size_t>(i))));
+    if (FCarefulMode) {
+        FCareful.resize(FJobs);
+    }
+    const TJobsOutcome outcome = RunJobs(
+        FFiles.Count(), FJobs, [this] { return Terminated(); },
+        [this](std::size_t entry, std::size_t worker) {
+            Report(static_cast<std::int32_t>(entry) + 1);
+            ProcessFile(std::string(FFiles.Strings(entry)),
+                        FCareful.empty() ? nullptr : &FCareful[worker]);
+        });
+    FRewritten = outcome.FCompleted;
+    if (outcome.FFailure) {
+        std::rethrow_exception(outcome.FFailure);
     }
 }
 
-void TLoadThread::ShowProgress() {
+void TLoadThread::Report(std::int32_t index) {
+    TProgressView* view = WaitForm();
+    if (view != nullptr && view->CalledFromWorkers()) {
+        view->SetProgress(index, FCount);
+    } else {
+        Synchronize([this, index] { ShowProgress(index); });
+    }
+}
+
+void TLoadThread::ShowProgress(std::int32_t index) {
     if (TProgressView* view = WaitForm()) {
-        view->SetProgress(FIndex, FCount);
+        view->SetProgress(index, FCount);
     }
 }
 
-void TLoadThread::ProcessFile(const std::string& fileName) {
-    quillmark::ProcessFile(fileName, FAuthor, FVersion, FCareful.get());
+void TLoadThread::ProcessFile(const std::string& fileName, TCarefulMode* careful) {
+    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful);
 }
 
 } // namespace quillmark

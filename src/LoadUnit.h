@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmark {
 
@@ -44,6 +45,11 @@ public:
     virtual ~TProgressView() = default;
     // index is the 1-based number of the file about to be rewritten, count the size of the list.
     virtual void SetProgress(std::int32_t index, std::int32_t count) = 0;
+    // True when the workers may call SetProgress directly on their own threads, several at
+    // once and in any order of the numbers, with no round trip to the main thread; the view then
+    // hands the progress on itself. False (the default): each report runs on the main thread
+    // through the synchronous call, and the worker waits for it.
+    virtual bool CalledFromWorkers() const { return false; }
 };
 
 // The progress dialog the worker reports to; none by default. Set on the main thread before a
@@ -52,9 +58,11 @@ TProgressView* WaitForm();
 void SetWaitForm(TProgressView* view);
 
 // One run over a tree on a thread of its own: builds the whole file list, then rewrites the
-// files in list order, reporting each one's number on the main thread before it is rewritten
-// and testing the stop request before every file. It catches nothing: a failure ends the run at
-// the failing file, and the thread keeps the exception (FatalException).
+// files in list order, reporting each one's number before it is rewritten and testing the stop
+// request before every file. With one job (the default) it rewrites them one after the other;
+// with more, that many workers claim the files in list order, each file rewritten whole by one
+// of them. A failure ends the run: no file is claimed after it, the files in work complete, and
+// the thread keeps the exception of the first failing file in list order (FatalException).
 class TLoadThread : public TThread {
 public:
     // Created suspended; the owner sets the termination handler and then starts it.
@@ -64,29 +72,43 @@ public:
 
     // Careful mode for the run (off by default); set before Start.
     void SetCarefulMode(bool careful);
-    // The insertions careful mode has left out so far, summed over the files. Read it like the
-    // file list.
+    // The number of workers that rewrite files (at least 1; 1 by default); set before Start.
+    // Throws std::invalid_argument for a number below 1.
+    void SetJobs(int jobs);
+    // The insertions careful mode has left out, summed over the files and the workers. Read it
+    // once the thread has ended.
     TLeftOutCounts LeftOut() const;
 
-    // The file list of the run. Read it only inside a synchronous call from the worker (a
-    // progress report) or once the thread has ended.
+    // The files whose rewrite completed (a file reached under a second name counts too), and the
+    // listed files left untouched (not started, or failed). Read them once the thread has ended.
+    std::size_t Rewritten() const { return FRewritten; }
+    std::size_t LeftUntouched() const { return static_cast<std::size_t>(FCount) - FRewritten; }
+
+    // The file list of the run. It no longer changes once the first progress report is made:
+    // read it in a progress report (on any thread) or once the thread has ended.
     const TStringList& Files() const { return FFiles; }
 
 protected:
     void Execute() override;
 
 private:
-    void ShowProgress();
-    void ProcessFile(const std::string& fileName);
+    // Reports file index (1-based) to the progress view: directly on the calling worker if the
+    // view allows it, otherwise through the synchronous call (ShowProgress on the main thread).
+    void Report(std::int32_t index);
+    void ShowProgress(std::int32_t index);
+    void ProcessFile(const std::string& fileName, TCarefulMode* careful);
 
     TStringList FFiles;
-    std::int32_t FIndex = 0;
     std::int32_t FCount = 0;
+    std::size_t FRewritten = 0;
     const std::string FRoot;
     const std::string FMask;
     const std::string FAuthor;
     const std::string FVersion;
-    std::unique_ptr<TCarefulMode> FCareful;
+    bool FCarefulMode = false;
+    std::size_t FJobs = 1;
+    // Careful mode's state, one per worker (it keeps the text in hand); empty when it is off.
+    std::vector<TCarefulMode> FCareful;
 };
 
 } // namespace quillmark
