@@ -1,6 +1,7 @@
 #include "LoadUnit.h"
 
 #include "platform/FileErrors.h"
+#include "platform/FileStreams.h"
 #include "vxUtils.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 namespace quillmark {
@@ -409,11 +411,23 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
 }
 
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter) {
-    TStringList lines;
-    lines.LoadFromFile(fileName);
-    InsertDocComments(lines, author, version, filter);
-    lines.SaveToFile(fileName);
+                 TInsertionFilter* filter, TRewrittenFiles* rewritten) {
+    try {
+        TSourceFile file(fileName);
+        // Claimed as soon as it is open, so that no other name of it is taken on meanwhile.
+        if (rewritten != nullptr && !rewritten->Claim(file.Identity())) {
+            return;
+        }
+        TStringList lines;
+        lines.SetText(file.Read());
+        InsertDocComments(lines, author, version, filter);
+        file.Save(lines.Text());
+        if (rewritten != nullptr) {
+            rewritten->Record(file.Identity());
+        }
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(fileName);
+    }
 }
 
 namespace {
@@ -467,7 +481,7 @@ void TLoadThread::ShowProgress() {
 }
 
 void TLoadThread::ProcessFile(const std::string& fileName) {
-    quillmark::ProcessFile(fileName, FAuthor, FVersion, FCareful.get());
+    quillmark::ProcessFile(fileName, FAuthor, FVersion, FCareful.get(), &FRewritten);
 }
 
 } // namespace quillmark

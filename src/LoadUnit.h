@@ -3,6 +3,7 @@
 
 #include "CarefulMode.h"
 #include "InsertionFilter.h"
+#include "platform/FileIdentity.h"
 #include "platform/TStringList.h"
 #include "platform/TThread.h"
 
@@ -33,9 +34,11 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
                        TInsertionFilter* filter = nullptr);
 
 // Rewrites one file: loads it, inserts the doc comments (through the filter, if any) and saves
-// it over itself, also when nothing was inserted. Throws the file errors of TStringList.
+// it over itself, also when nothing was inserted. With a set of rewritten files, a name that
+// leads to a file of the set is passed over, and the file is added to it. Throws the file
+// errors of TSourceFile, and EOutOfMemory when its text does not fit in memory.
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter = nullptr);
+                 TInsertionFilter* filter = nullptr, TRewrittenFiles* rewritten = nullptr);
 
 // What the worker reports its progress to: the application's one progress dialog (or, without
 // a window, whatever stands in its place).
@@ -87,6 +90,7 @@ private:
     const std::string FAuthor;
     const std::string FVersion;
     std::unique_ptr<TCarefulMode> FCareful;
+    TRewrittenFiles FRewritten;
 };
 
 } // namespace quillmark
