@@ -88,9 +88,8 @@ TFileIdentity IdentityOf(const struct stat& info) {
 
 // The same file, not changed since: identity, size and modification time.
 bool Unchanged(const struct stat& now, const struct stat& then) {
-    return now.st_dev == then.st_dev && now.st_ino == then.st_ino &&
-           now.st_size == then.st_size && now.st_mtim.tv_sec == then.st_mtim.tv_sec &&
-           now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+    return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
+           now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
 }
 
 // A value of at most a few kilobytes, the common case, needs no allocation: list and get each
@@ -128,9 +127,10 @@ bool CopyAttributes(int from, int to) {
         const std::string_view nameView(name);
         at += static_cast<ssize_t>(nameView.size()) + 1;
         valueLarge.clear();
-        const ssize_t valueSize = CallWithBuffer(valueSmall, valueLarge, [&](char* into, size_t room) {
-            return PosixCalls().Fgetxattr(from, name, into, room);
-        });
+        const ssize_t valueSize =
+            CallWithBuffer(valueSmall, valueLarge, [&](char* into, size_t room) {
+                return PosixCalls().Fgetxattr(from, name, into, room);
+            });
         const char* value = valueLarge.empty() ? valueSmall.data() : valueLarge.data();
         if (valueSize < 0 ||
             PosixCalls().Fsetxattr(to, name, value, static_cast<size_t>(valueSize), 0) != 0) {
@@ -148,6 +148,22 @@ struct TPlace {
     int Folder() const { return at.Folder(); }
     const char* Name() const { return at.Name().c_str(); }
 };
+
+// Creates a new file of the save's own beside the place, under a name that newName gives, and
+// gives its descriptor and its name relative to the place's folder. A name taken already (left
+// by a process that had the same id) is passed over for the next.
+template <typename TNewName>
+int CreateBeside(const TPlace& place, TNewName newName, mode_t mode, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = place.at.Sibling(newName());
+        const int fd = PosixCalls().Openat(place.Folder(), name.c_str(),
+                                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
 
 // Creates a file that does not exist yet; removes it again if it cannot be written in full.
 void CreateNew(const std::string& fileName, const TPlace& place, std::string_view bytes) {
@@ -236,7 +252,13 @@ public:
                 return;
             case TReplaced::NameIsALink:
                 // A link is rewritten at its target, so it stays a link. Links are rare: only
-                // they pay for the resolving.
+                // they pay for the resolving. Nothing is made beside a target that is not the
+                // file read.
+                if (struct stat led{};
+                    PosixCalls().Fstatat(place_.Folder(), place_.Name(), &led, 0) != 0 ||
+                    !Unchanged(led, opened_)) {
+                    throw EFChangedError(name_);
+                }
                 if (const std::string target = PosixCalls().Realpath(name_.c_str());
                     !target.empty()) {
                     const TPlace targetPlace(target);
@@ -260,11 +282,9 @@ private:
     // file left, whenever that cannot be done with the original's mode, owner and attributes
     // kept; the caller then writes in place. Throws EFChangedError.
     TReplaced Replace(const TPlace& place, std::string_view bytes) {
-        const std::string tempName = place.at.Sibling(TemporaryFileName());
         // The permission bits without set-id: a write would clear those again.
-        TDescriptor temp(PosixCalls().Openat(place.Folder(), tempName.c_str(),
-                                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                             opened_.st_mode & 0777));
+        std::string tempName;
+        TDescriptor temp(CreateBeside(place, TemporaryFileName, opened_.st_mode & 0777, tempName));
         if (!temp.Valid()) {
             return TReplaced::No;
         }
@@ -279,8 +299,8 @@ private:
         const bool looked = ready && PosixCalls().Fstatat(place.Folder(), place.Name(), &now,
                                                           AT_SYMLINK_NOFOLLOW) == 0;
         if (looked && Unchanged(now, opened_) &&
-            PosixCalls().Renameat(place.Folder(), tempName.c_str(), place.Folder(),
-                                  place.Name()) == 0) {
+            PosixCalls().Renameat(place.Folder(), tempName.c_str(), place.Folder(), place.Name()) ==
+                0) {
             identity_ = IdentityOf(made);
             return TReplaced::Yes;
         }
@@ -314,6 +334,7 @@ private:
     // made. The part that lies past the old end is written first: if the disk cannot take the
     // new size, the file is cut back to its old size and nothing of the old content has changed.
     void WriteInPlace(std::string_view bytes) {
+        // O_NONBLOCK keeps a FIFO from holding the open; writes to a regular file ignore it.
         TDescriptor file(PosixCalls().Openat(place_.Folder(), place_.Name(),
                                              O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
         struct stat now {};
@@ -360,10 +381,11 @@ private:
     // that cannot be done (no room, or the folder refuses new files).
     std::string MakeBackup() {
         const std::string& name = place_.at.Name();
-        const std::string backup = place_.at.Sibling(BackupFileName(
-            std::string_view(name).substr(name.rfind('/') + 1))); // npos + 1: the whole name
-        TDescriptor copy(PosixCalls().Openat(place_.Folder(), backup.c_str(),
-                                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        const std::string_view baseName =
+            std::string_view(name).substr(name.rfind('/') + 1); // npos + 1: the whole name
+        std::string backup;
+        TDescriptor copy(CreateBeside(
+            place_, [&] { return BackupFileName(baseName); }, 0600, backup));
         if (!copy.Valid()) {
             return {};
         }
@@ -371,8 +393,8 @@ private:
         bool copied = true;
         for (off_t at = 0; copied && at < opened_.st_size;) {
             const ssize_t got = PosixCalls().Pread(read_.Get(), chunk.data(), chunk.size(), at);
-            copied = got > 0 && WriteAll(copy.Get(), std::string_view(chunk.data(),
-                                                                      static_cast<size_t>(got)));
+            copied = got > 0 &&
+                     WriteAll(copy.Get(), std::string_view(chunk.data(), static_cast<size_t>(got)));
             at += got;
         }
         if (copied && copy.Close()) {
@@ -389,21 +411,11 @@ private:
     TFileIdentity identity_;
 };
 
-TSourceFile::TSourceFile(const std::string& fileName) : impl_(std::make_unique<TImpl>(fileName)) {
-    if (impl_->Open() != 0) {
-        throw EFOpenError(fileName);
-    }
-}
+} // namespace quillmark
 
-TSourceFile::~TSourceFile() = default;
+#include "platform/SourceFileMembers.inc"
 
-const TFileIdentity& TSourceFile::Identity() const { return impl_->Identity(); }
-
-std::string TSourceFile::Read() { return impl_->Read(); }
-
-void TSourceFile::Save(std::string_view bytes) { impl_->Save(bytes); }
-
-std::string ReadFileBytes(const std::string& fileName) { return TSourceFile(fileName).Read(); }
+namespace quillmark {
 
 void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
     TSourceFile::TImpl file(fileName);

@@ -112,17 +112,28 @@ std::string BaseNameOf(const std::string& fileName) {
     return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
 }
 
-// Creates a new, hidden file beside fileName and opens it for writing.
-HANDLE CreateBeside(const std::string& fileName, const std::string& name, std::string& fullName) {
-    fullName = SiblingOf(fileName, name);
-    return OpenForWriting(fullName, CREATE_NEW);
+// Creates a new file of the save's own beside fileName, under a name that newName gives, and
+// opens it for writing. A name taken already (left by a process that had the same id) is
+// passed over for the next.
+template <typename TNewName>
+HANDLE CreateBeside(const std::string& fileName, TNewName newName, std::string& fullName) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fullName = SiblingOf(fileName, newName());
+        const HANDLE file = OpenForWriting(fullName, CREATE_NEW);
+        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
+            return file;
+        }
+    }
+    return INVALID_HANDLE_VALUE;
 }
 
 // Copies what the file holds from its start to a new backup file beside it and gives the
 // backup's full name; empty, with no backup left, when that cannot be done.
 std::string MakeBackup(const std::string& fileName, HANDLE file) {
     std::string backupName;
-    THandle backup(CreateBeside(fileName, BackupFileName(BaseNameOf(fileName)), backupName));
+    const std::string baseName = BaseNameOf(fileName);
+    THandle backup(CreateBeside(
+        fileName, [&] { return BackupFileName(baseName); }, backupName));
     if (!backup.Valid()) {
         return {};
     }
@@ -162,7 +173,7 @@ std::string MakeBackup(const std::string& fileName, HANDLE file) {
 bool ReplaceThroughTemporary(const std::string& target, DWORD attributes, std::string_view bytes,
                              TFileIdentity& made) {
     std::string tempName;
-    THandle temp(CreateBeside(target, TemporaryFileName(), tempName));
+    THandle temp(CreateBeside(target, TemporaryFileName, tempName));
     if (!temp.Valid()) {
         return false;
     }
@@ -307,8 +318,8 @@ public:
         if ((attributes & kRefusedAttributes) != 0) {
             throw EFCreateError(name_);
         }
-        if (!ProbeForWriting(attributes) && ReplaceThroughTemporary(name_, attributes, bytes,
-                                                                      identity_)) {
+        if (!ProbeForWriting(attributes) &&
+            ReplaceThroughTemporary(name_, attributes, bytes, identity_)) {
             return;
         }
         WriteInPlace(name_, bytes);
@@ -344,21 +355,11 @@ private:
     TFileIdentity identity_;
 };
 
-TSourceFile::TSourceFile(const std::string& fileName) : impl_(std::make_unique<TImpl>(fileName)) {
-    if (impl_->Open() != 0) {
-        throw EFOpenError(fileName);
-    }
-}
+} // namespace quillmark
 
-TSourceFile::~TSourceFile() = default;
+#include "platform/SourceFileMembers.inc"
 
-const TFileIdentity& TSourceFile::Identity() const { return impl_->Identity(); }
-
-std::string TSourceFile::Read() { return impl_->Read(); }
-
-void TSourceFile::Save(std::string_view bytes) { impl_->Save(bytes); }
-
-std::string ReadFileBytes(const std::string& fileName) { return TSourceFile(fileName).Read(); }
+namespace quillmark {
 
 void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
     TSourceFile::TImpl file(fileName);

@@ -10,13 +10,12 @@
 #ifndef _WIN32
 #include "platform/FileIdentity.h"
 #include "platform/PosixCalls.h"
-#include "platform/SaveNames.h"
 #include "support/CaseName.h"
+#include "support/SaveChecks.h"
 
 #include <unistd.h>
 
 #include <functional>
-#include <sstream>
 #include <utility>
 #include <vector>
 #endif
@@ -38,9 +37,10 @@ TEST(ProcessFile, RewritesTheWorkedExampleInPlace) {
 
 TEST(ProcessFile, SavesInJoinedFormEvenWithNothingToComment) {
     TTempDir dir;
-    const std::string cases[][2] = {{"", ""},
-                                    {"abc", "abc\r\n"},
-                                    {"interface I {\nvoid f();\r}", "interface I {\r\nvoid f();\r\n}\r\n"}};
+    const std::string cases[][2] = {
+        {"", ""},
+        {"abc", "abc\r\n"},
+        {"interface I {\nvoid f();\r}", "interface I {\r\nvoid f();\r\n}\r\n"}};
     for (const auto& [before, after] : cases) {
         WriteFile(dir / "I.java", before);
         ProcessFile(dir / "I.java", "a", "v");
@@ -88,18 +88,6 @@ std::size_t Count(const std::string& text, const std::string& what) {
         ++count;
     }
     return count;
-}
-
-// The names a save makes for itself, left in a folder.
-std::string HelperFilesIn(const std::string& folder) {
-    std::string found;
-    std::istringstream entries(test::ListFolder(folder));
-    for (std::string entry; entries >> entry;) {
-        if (IsSaveHelperName(entry)) {
-            found += entry + " ";
-        }
-    }
-    return found;
 }
 
 struct TNamesCase {
@@ -177,7 +165,9 @@ void ReplaceByAFifo(const std::string& name, const std::string&) {
     ASSERT_EQ(::unlink(name.c_str()), 0);
     ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
 }
-void Delete(const std::string& name, const std::string&) { ASSERT_EQ(::unlink(name.c_str()), 0); }
+void Delete(const std::string& name, const std::string&) {
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+}
 
 class ChangedDuringTheRewrite : public ::testing::TestWithParam<TChangeCase> {};
 
@@ -215,7 +205,7 @@ TEST_P(ChangedDuringTheRewrite, FailsAndWritesNothing) {
     if (change.inPlace) {
         EXPECT_EQ(Count(ReadFile(dir / "B.java"), "@author"), 0u);
     }
-    EXPECT_EQ(HelperFilesIn(dir.Path()), "");
+    EXPECT_EQ(test::SaveHelperFiles(dir.Path()), std::vector<std::string>{});
 }
 
 const std::string kAppended = kSource + "// more\n";
@@ -223,15 +213,15 @@ const std::string kOutside = "class Outside {\n}\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangedDuringTheRewrite,
-    ::testing::Values(TChangeCase{"swapped for a link outside", SwapForALinkOutside, kOutside, false},
-                      TChangeCase{"appended to", Append, kAppended, false},
-                      TChangeCase{"replaced by a FIFO", ReplaceByAFifo, "", false},
-                      TChangeCase{"deleted", Delete, "", false},
-                      TChangeCase{"linked swapped for a link outside", SwapForALinkOutside,
-                                  kOutside, true},
-                      TChangeCase{"linked appended to", Append, kAppended, true},
-                      TChangeCase{"linked replaced by a FIFO", ReplaceByAFifo, "", true},
-                      TChangeCase{"linked deleted", Delete, "", true}),
+    ::testing::Values(
+        TChangeCase{"swapped for a link outside", SwapForALinkOutside, kOutside, false},
+        TChangeCase{"appended to", Append, kAppended, false},
+        TChangeCase{"replaced by a FIFO", ReplaceByAFifo, "", false},
+        TChangeCase{"deleted", Delete, "", false},
+        TChangeCase{"linked swapped for a link outside", SwapForALinkOutside, kOutside, true},
+        TChangeCase{"linked appended to", Append, kAppended, true},
+        TChangeCase{"linked replaced by a FIFO", ReplaceByAFifo, "", true},
+        TChangeCase{"linked deleted", Delete, "", true}),
     test::TCaseName{});
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -2,8 +2,6 @@
 #include "platform/FileStreams.h"
 #include "platform/PosixCalls.h"
 
-#include "platform/SaveNames.h"
-
 #include "support/CaseName.h"
 #include "support/SaveChecks.h"
 #include "support/TempDir.h"
@@ -23,7 +21,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
 namespace quillmark {
@@ -56,8 +53,7 @@ public:
     }
 
 private:
-    template <typename TWrite>
-    ssize_t Take(size_t size, TWrite write) {
+    template <typename TWrite> ssize_t Take(size_t size, TWrite write) {
         if (room_ == 0) {
             errno = ENOSPC;
             return -1;
@@ -243,7 +239,6 @@ TEST(FileStreams, FailedRenameFallsBackAndLeavesNoTemporary) {
     EXPECT_EQ(ListFolder(dir.Path()), "A.java");
 }
 
-
 TEST(FileStreams, ReadRefusesWhatIsNotARegularFile) {
     TTempDir dir;
     ASSERT_EQ(::mkfifo((dir / "Fifo.java").c_str(), 0600), 0);
@@ -284,13 +279,7 @@ TEST(FileStreams, HeadWriteFailureInPlaceKeepsTheBackup) {
         TScopedPosixCalls scope(failing);
         ExpectSaveFails<EWriteError>(name, "Stream write error");
     }
-    std::vector<std::string> backups;
-    std::istringstream entries(ListFolder(dir.Path()));
-    for (std::string entry; entries >> entry;) {
-        if (IsSaveHelperName(entry)) {
-            backups.push_back(entry);
-        }
-    }
+    const std::vector<std::string> backups = test::SaveHelperFiles(dir.Path());
     ASSERT_EQ(backups.size(), 1u) << ListFolder(dir.Path());
     EXPECT_TRUE(backups[0].ends_with("-A.java.bak")) << backups[0];
     EXPECT_EQ(ReadFile(dir / backups[0]), kOld);
@@ -377,16 +366,12 @@ TEST_P(StoppedSave, LeavesTheOldOrTheNewContentWhole) {
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stop.signal) << "step " << step;
         }
         const std::string content = ReadFile(name);
-        std::string leftOver;
-        std::istringstream entries(ListFolder(dir.Path()));
-        for (std::string entry; entries >> entry;) {
-            if (entry == "A.java" || entry == "B.java") {
-                continue;
-            }
-            EXPECT_TRUE(IsSaveHelperName(entry)) << entry << ", step " << step;
-            EXPECT_TRUE(leftOver.empty()) << "a second leftover " << entry << ", step " << step;
-            leftOver = entry;
-        }
+        // At most one leftover; its name sorts first.
+        const std::vector<std::string> leftOvers = test::SaveHelperFiles(dir.Path());
+        const std::string leftOver = leftOvers.empty() ? std::string() : leftOvers[0];
+        EXPECT_EQ(ListFolder(dir.Path()), (leftOver.empty() ? "" : leftOver + " ") +
+                                              (stop.inPlace ? "A.java B.java" : "A.java"))
+            << "step " << step;
         if (completed) {
             EXPECT_EQ(content, kNew);
             EXPECT_EQ(leftOver, "") << "step " << step;
@@ -426,7 +411,9 @@ TEST(FileStreams, LongestNameIsReplacedThroughANewFile) {
 }
 
 // Runs a command of the shell; true when it succeeded.
-bool Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+bool Shell(const std::string& command) {
+    return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
 
 std::string Xattr(const std::string& name, const char* attribute) {
     char value[256];
@@ -452,8 +439,8 @@ TEST(FileStreams, ReplaceKeepsTheAclAndTheExtendedAttributes) {
     WriteFile(name, kOld);
     ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
     if (::setxattr(name.c_str(), "user.note", "kept", 4, 0) != 0) {
-        GTEST_SKIP() << "the file system of " << dir.Path() << " refuses user attributes: "
-                     << std::strerror(errno);
+        GTEST_SKIP() << "the file system of " << dir.Path()
+                     << " refuses user attributes: " << std::strerror(errno);
     }
     if (!Shell("setfacl -m u:12345:rwx '" + name + "'")) {
         GTEST_SKIP() << "setfacl is missing or the file system of " << dir.Path()
@@ -483,8 +470,8 @@ TEST(FileStreams, AttributeThatCannotBeCopiedKeepsTheFileInPlace) {
     const std::string name = dir / "A.java";
     WriteFile(name, kOld);
     if (::setxattr(name.c_str(), "user.note", "kept", 4, 0) != 0) {
-        GTEST_SKIP() << "the file system of " << dir.Path() << " refuses user attributes: "
-                     << std::strerror(errno);
+        GTEST_SKIP() << "the file system of " << dir.Path()
+                     << " refuses user attributes: " << std::strerror(errno);
     }
     const ino_t inode = StatOf(name).st_ino;
     {
@@ -506,9 +493,10 @@ public:
         const std::string part(200, 'd');
         int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         while (path_.size() < 4400 && folder >= 0) {
-            const int next = ::mkdirat(folder, part.c_str(), 0700) == 0
-                                 ? ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                 : -1;
+            const int next =
+                ::mkdirat(folder, part.c_str(), 0700) == 0
+                    ? ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                    : -1;
             ::close(folder);
             folder = next;
             path_ += "/" + part;
@@ -519,7 +507,9 @@ public:
     ~TDeepFolder() {
         for (int level = depth_; level > 0; --level) {
             // Empties the deepest folder left, then removes it from its parent.
-            RemoveEntries(folder_);
+            for (const std::string& name : NamesIn(folder_)) {
+                ::unlinkat(folder_, name.c_str(), 0);
+            }
             const int parent = ::openat(folder_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             ::close(folder_);
             ::unlinkat(parent, std::string(200, 'd').c_str(), AT_REMOVEDIR);
@@ -541,37 +531,26 @@ public:
         return got < 0 ? std::string("(unreadable)") : bytes.substr(0, static_cast<size_t>(got));
     }
     std::string Entries() const {
-        const int fd = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* listing = ::fdopendir(fd);
-        std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(listing)) {
-            if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..") {
-                names.emplace_back(entry->d_name);
-            }
-        }
-        ::closedir(listing);
-        std::sort(names.begin(), names.end());
         std::string joined;
-        for (const std::string& name : names) {
+        for (const std::string& name : NamesIn(folder_)) {
             joined += (joined.empty() ? "" : " ") + name;
         }
         return joined;
     }
 
 private:
-    static void RemoveEntries(int folder) {
-        const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* listing = ::fdopendir(fd);
-        std::vector<std::string> files;
+    // The sorted names of the entries of a folder that are not folders.
+    static std::vector<std::string> NamesIn(int folder) {
+        DIR* listing = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::vector<std::string> names;
         while (const dirent* entry = ::readdir(listing)) {
             if (entry->d_type != DT_DIR) {
-                files.emplace_back(entry->d_name);
+                names.emplace_back(entry->d_name);
             }
         }
         ::closedir(listing);
-        for (const std::string& file : files) {
-            ::unlinkat(folder, file.c_str(), 0);
-        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::string path_;
