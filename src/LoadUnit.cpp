@@ -2,6 +2,7 @@
 
 #include "LoadJobs.h"
 #include "platform/FileErrors.h"
+#include "platform/FileStreams.h"
 #include "vxUtils.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -411,11 +413,23 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
 }
 
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter) {
-    TStringList lines;
-    lines.LoadFromFile(fileName);
-    InsertDocComments(lines, author, version, filter);
-    lines.SaveToFile(fileName);
+                 TInsertionFilter* filter, TRewrittenFiles* rewritten) {
+    try {
+        TSourceFile file(fileName);
+        // Claimed as soon as it is open, so that no other name of it is taken on meanwhile.
+        if (rewritten != nullptr && !rewritten->Claim(file.Identity())) {
+            return;
+        }
+        TStringList lines;
+        lines.SetText(file.Read());
+        InsertDocComments(lines, author, version, filter);
+        file.Save(lines.Text());
+        if (rewritten != nullptr) {
+            rewritten->Record(file.Identity());
+        }
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(fileName);
+    }
 }
 
 namespace {
@@ -496,7 +510,7 @@ void TLoadThread::ShowProgress(std::int32_t index) {
 }
 
 void TLoadThread::ProcessFile(const std::string& fileName, TCarefulMode* careful) {
-    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful);
+    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful, &FRewritten);
 }
 
 } // namespace quillmark

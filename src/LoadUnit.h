@@ -3,6 +3,7 @@
 
 #include "CarefulMode.h"
 #include "InsertionFilter.h"
+#include "platform/FileIdentity.h"
 #include "platform/TStringList.h"
 #include "platform/TThread.h"
 
@@ -34,9 +35,11 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
                        TInsertionFilter* filter = nullptr);
 
 // Rewrites one file: loads it, inserts the doc comments (through the filter, if any) and saves
-// it over itself, also when nothing was inserted. Throws the file errors of TStringList.
+// it over itself, also when nothing was inserted. With a set of rewritten files, a name that
+// leads to a file of the set is passed over, and the file is added to it. Throws the file
+// errors of TSourceFile, and EOutOfMemory when its text does not fit in memory.
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter = nullptr);
+                 TInsertionFilter* filter = nullptr, TRewrittenFiles* rewritten = nullptr);
 
 // What the worker reports its progress to: the application's one progress dialog (or, without
 // a window, whatever stands in its place).
@@ -109,6 +112,8 @@ private:
     std::size_t FJobs = 1;
     // Careful mode's state, one per worker (it keeps the text in hand); empty when it is off.
     std::vector<TCarefulMode> FCareful;
+    // The files this run has taken on, shared by its workers.
+    TRewrittenFiles FRewritten;
 };
 
 } // namespace quillmark

@@ -67,12 +67,12 @@ QRect Place(const QWidget* control) {
 class TFailingOpen : public TPosixCalls {
 public:
     explicit TFailingOpen(std::string path) : path_(std::move(path)) {}
-    int Open(const char* path, int flags, mode_t mode) override {
+    int Openat(int folder, const char* path, int flags, mode_t mode) override {
         if (path == path_) {
             errno = EACCES;
             return -1;
         }
-        return TPosixCalls::Open(path, flags, mode);
+        return TPosixCalls::Openat(folder, path, flags, mode);
     }
 
 private:

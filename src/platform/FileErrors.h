@@ -43,6 +43,21 @@ public:
         : EFileError("Stream write error", fileName) {}
 };
 
+// The file was changed by someone else between its read and its save (its name leads to another
+// file, or its size or modification time changed); nothing was written.
+class EFChangedError : public EFileError {
+public:
+    explicit EFChangedError(const std::string& fileName)
+        : EFileError("File changed while it was being rewritten: " + fileName, fileName) {}
+};
+
+// The memory for the file's text (or its rewrite) could not be had.
+class EOutOfMemory : public EFileError {
+public:
+    explicit EOutOfMemory(const std::string& fileName)
+        : EFileError("Not enough memory for file " + fileName, fileName) {}
+};
+
 // The text that tells a user why a piece of work failed: the failure's message, followed by the
 // file's name in parentheses where the message does not name it already.
 std::string DescribeFailure(const std::exception_ptr& failure);

@@ -1,21 +1,54 @@
 // Whole-file reads and writes, as bytes. The POSIX and Win32 implementations live side by side.
 #pragma once
 
+#include "platform/FileIdentity.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace quillmark {
 
-// Reads the whole content of an existing file. Throws EFOpenError when the file cannot be
-// opened or read.
+// One file from its read to its save over itself. It is opened without blocking and only a
+// regular file is taken; the save writes only if the name still leads to the same file with
+// the same size and modification time as when it was opened. The old content survives every
+// failure: the new bytes go to a temporary file that then replaces the original, keeping its
+// mode, owner and extended attributes (POSIX ACLs among them); where a replacement cannot keep
+// all of them, or the file has several names, it is written in place, after a whole copy of the
+// old content went to a backup file beside it (removed again once the new content is complete),
+// or, where no backup can be made, once the full new size is reserved. No temporary file
+// outlives the save.
+class TSourceFile {
+public:
+    // Opens an existing regular file. Throws EFOpenError.
+    explicit TSourceFile(const std::string& fileName);
+    ~TSourceFile();
+    TSourceFile(const TSourceFile&) = delete;
+    TSourceFile& operator=(const TSourceFile&) = delete;
+
+    // Which file the name led to when opened; after a save, the file that now holds the bytes
+    // (a replacement is a new file).
+    const TFileIdentity& Identity() const;
+
+    // The whole content, read to its end. Throws EFOpenError (std::bad_alloc passes through).
+    std::string Read();
+
+    // Replaces the whole content by bytes. Throws EFChangedError (nothing written anywhere),
+    // EFCreateError when the file cannot be written at all (a file with no write permission for
+    // anybody counts as read-only) and EWriteError when the bytes cannot be written in full.
+    void Save(std::string_view bytes);
+
+    class TImpl;
+
+private:
+    std::unique_ptr<TImpl> impl_;
+};
+
+// Reads the whole content of an existing regular file. Throws EFOpenError.
 std::string ReadFileBytes(const std::string& fileName);
 
-// Replaces the whole content of a file by bytes, creating it when it does not exist. The old
-// content survives every failure: the new bytes go to a temporary file that then replaces the
-// original, or, where a replacement cannot keep the file's identity, in place once the full
-// new size is reserved. Throws EFCreateError when the file cannot be written at all (a file
-// with no write permission for anybody counts as read-only) and EWriteError when the bytes
-// cannot be written in full. No temporary file outlives the call.
+// Replaces the whole content of a file by bytes, as TSourceFile::Save does, creating the file
+// when it does not exist. Throws EFCreateError or EWriteError.
 void WriteFileBytes(const std::string& fileName, std::string_view bytes);
 
 } // namespace quillmark

@@ -79,6 +79,13 @@ int TPosixCalls::Fsetxattr(int fd, const char* name, const void* value, size_t s
     return ::fsetxattr(fd, name, value, size, flags);
 }
 
+int TPosixCalls::Fcntl(int fd, int command, int argument) {
+    return ::fcntl(fd, command, argument);
+}
+ssize_t TPosixCalls::Pread(int fd, void* buffer, size_t size, off_t offset) {
+    return ::pread(fd, buffer, size, offset);
+}
+
 TPosixCalls& PosixCalls() {
     TPosixCalls* calls = current.load();
     return calls != nullptr ? *calls : RealCalls();

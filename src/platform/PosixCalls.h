@@ -47,6 +47,10 @@ public:
     virtual ssize_t Flistxattr(int fd, char* list, size_t size);
     virtual ssize_t Fgetxattr(int fd, const char* name, void* value, size_t size);
     virtual int Fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
+
+    // Save: the file's status flags (fcntl with an int argument) and a read at an offset.
+    virtual int Fcntl(int fd, int command, int argument);
+    virtual ssize_t Pread(int fd, void* buffer, size_t size, off_t offset);
 };
 
 // The calls in use: the real ones unless a test has put others in their place.

@@ -4,6 +4,7 @@
 #include <process.h>
 #define QUILLMARK_GETPID _getpid
 #else
+#include <pthread.h>
 #include <unistd.h>
 #define QUILLMARK_GETPID getpid
 #endif
@@ -21,16 +22,36 @@ constexpr std::string_view kBackupSuffix = ".bak";
 // The longest name most file systems take.
 constexpr std::size_t kNameMax = 255;
 
+// The process id, asked for once per process rather than once per name: a forked child asks
+// again.
+std::atomic<long> processId{0};
+
+long ProcessId() {
+    long id = processId.load();
+    if (id == 0) {
+#ifndef _WIN32
+        static const int registered =
+            ::pthread_atfork(nullptr, nullptr, [] { processId.store(0); });
+        static_cast<void>(registered);
+#endif
+        id = static_cast<long>(QUILLMARK_GETPID());
+        processId.store(id);
+    }
+    return id;
+}
+
 // ".quillmark-PID-N", N new on each call.
 std::string UniqueStem() {
     static std::atomic<unsigned> counter{0};
-    return std::string(kPrefix) + std::to_string(static_cast<long>(QUILLMARK_GETPID())) + '-' +
+    return std::string(kPrefix) + std::to_string(ProcessId()) + '-' +
            std::to_string(counter.fetch_add(1));
 }
 
 } // namespace
 
-std::string TemporaryFileName() { return UniqueStem() + std::string(kTemporarySuffix); }
+std::string TemporaryFileName() {
+    return UniqueStem() + std::string(kTemporarySuffix);
+}
 
 std::string BackupFileName(std::string_view targetName) {
     std::string name = UniqueStem();

@@ -410,11 +410,11 @@ TEST_F(Jobs, CarefulModeCountsAreSummedOverTheWorkers) {
 class THeldSave : public TPosixCalls {
 public:
     const TThread* worker = nullptr;
-    int Rename(const char* from, const char* to) override {
+    int Renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
         while (!worker->Terminated()) {
             std::this_thread::yield();
         }
-        return TPosixCalls::Rename(from, to);
+        return TPosixCalls::Renameat(fromFolder, from, toFolder, to);
     }
 };
 

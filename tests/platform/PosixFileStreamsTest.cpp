@@ -2,6 +2,7 @@
 #include "platform/FileStreams.h"
 #include "platform/PosixCalls.h"
 
+#include "support/CaseName.h"
 #include "support/SaveChecks.h"
 #include "support/TempDir.h"
 
@@ -11,10 +12,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace quillmark {
 namespace {
@@ -33,39 +40,47 @@ struct stat StatOf(const std::string& path) {
     return info;
 }
 
-// A disk that is full: every write fails once the given number of bytes has been written.
+// A disk that is full: every write fails once the given number of bytes has been written
+// (the bytes of a file removed again are not given back).
 class TFullDisk : public TPosixCalls {
 public:
     explicit TFullDisk(std::size_t room) : room_(room) {}
+    ssize_t Write(int fd, const void* buffer, size_t size) override {
+        return Take(size, [&](size_t now) { return TPosixCalls::Write(fd, buffer, now); });
+    }
     ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
+        return Take(size, [&](size_t now) { return TPosixCalls::Pwrite(fd, buffer, now, offset); });
+    }
+
+private:
+    template <typename TWrite> ssize_t Take(size_t size, TWrite write) {
         if (room_ == 0) {
             errno = ENOSPC;
             return -1;
         }
         const size_t now = std::min(size, room_);
         room_ -= now;
-        return TPosixCalls::Pwrite(fd, buffer, now, offset);
+        return write(now);
     }
 
-private:
     std::size_t room_;
 };
 
 // A folder that refuses new files, as one without write permission does.
 class TClosedFolder : public TPosixCalls {
 public:
-    int Open(const char* path, int flags, mode_t mode) override {
+    int Openat(int folder, const char* path, int flags, mode_t mode) override {
         if ((flags & O_CREAT) != 0) {
             errno = EACCES;
             return -1;
         }
-        return TPosixCalls::Open(path, flags, mode);
+        return TPosixCalls::Openat(folder, path, flags, mode);
     }
 };
 
 class TFailingRename : public TPosixCalls {
 public:
-    int Rename(const char*, const char*) override {
+    int Renameat(int, const char*, int, const char*) override {
         errno = EBUSY;
         return -1;
     }
@@ -138,8 +153,8 @@ TEST(FileStreams, FullDiskWithRoomForTheGrowthOnlyWritesInPlace) {
     TTempDir dir;
     const std::string name = dir / "A.java";
     WriteFile(name, kOld);
-    // Too little room for a whole new copy, enough for the growth and the overwrite.
-    TFullDisk disk(kNew.size() - 1 + kNew.size());
+    // Too little room for a whole new copy, enough for the backup, the growth and the overwrite.
+    TFullDisk disk(kNew.size() - 1 + kOld.size() + kNew.size());
     TScopedPosixCalls scope(disk);
     WriteFileBytes(name, kNew);
     EXPECT_EQ(ReadFile(name), kNew);
@@ -222,6 +237,347 @@ TEST(FileStreams, FailedRenameFallsBackAndLeavesNoTemporary) {
     WriteFileBytes(name, kNew);
     EXPECT_EQ(ReadFile(name), kNew);
     EXPECT_EQ(ListFolder(dir.Path()), "A.java");
+}
+
+TEST(FileStreams, ReadRefusesWhatIsNotARegularFile) {
+    TTempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "Fifo.java").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((dir / "Folder.java").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "Zero.java").c_str()), 0);
+    // A FIFO without a writer would hold a blocking open for good.
+    for (const char* entry : {"Fifo.java", "Folder.java", "Zero.java"}) {
+        const std::string name = dir / entry;
+        try {
+            ReadFileBytes(name);
+            ADD_FAILURE() << "read " << name;
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file " + name);
+        }
+        ExpectSaveFails<EFCreateError>(name, "Cannot create file " + name);
+    }
+}
+
+TEST(FileStreams, HeadWriteFailureInPlaceKeepsTheBackup) {
+    // The in-place write of the start of the file fails once the part past the old end is in:
+    // the file is torn, and the backup holds the old content whole.
+    class TFailingHead : public TPosixCalls {
+    public:
+        ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
+            if (offset == 0) {
+                errno = EIO;
+                return -1;
+            }
+            return TPosixCalls::Pwrite(fd, buffer, size, offset);
+        }
+    };
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    WriteFile(name, kOld);
+    ASSERT_EQ(::link(name.c_str(), (dir / "B.java").c_str()), 0);
+    {
+        TFailingHead failing;
+        TScopedPosixCalls scope(failing);
+        ExpectSaveFails<EWriteError>(name, "Stream write error");
+    }
+    const std::vector<std::string> backups = test::SaveHelperFiles(dir.Path());
+    ASSERT_EQ(backups.size(), 1u) << ListFolder(dir.Path());
+    EXPECT_TRUE(backups[0].ends_with("-A.java.bak")) << backups[0];
+    EXPECT_EQ(ReadFile(dir / backups[0]), kOld);
+    EXPECT_EQ(StatOf(dir / backups[0]).st_mode & 07777, 0600u);
+}
+
+// Where a save can be stopped dead: each write (at most a few bytes, so that a stop can fall
+// inside the text), each rename and each removal is a step, and at the chosen step the process
+// sends itself a signal whose default action ends it.
+class TStopAtStep : public TPosixCalls {
+public:
+    TStopAtStep(int step, int signal) : step_(step), signal_(signal) {}
+    ssize_t Write(int fd, const void* buffer, size_t size) override {
+        Step();
+        return TPosixCalls::Write(fd, buffer, std::min<size_t>(size, 8));
+    }
+    ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
+        Step();
+        return TPosixCalls::Pwrite(fd, buffer, std::min<size_t>(size, 8), offset);
+    }
+    int Renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
+        Step();
+        return TPosixCalls::Renameat(fromFolder, from, toFolder, to);
+    }
+    int Unlinkat(int folder, const char* path, int flags) override {
+        Step();
+        return TPosixCalls::Unlinkat(folder, path, flags);
+    }
+
+private:
+    void Step() {
+        if (++steps_ == step_) {
+            std::signal(signal_, SIG_DFL);
+            ::raise(signal_);
+        }
+    }
+
+    int steps_ = 0;
+    const int step_;
+    const int signal_;
+};
+
+struct TStopCase {
+    const char* what;
+    int signal;
+    bool inPlace; // the file has a second name, so it is written in place
+};
+
+class StoppedSave : public ::testing::TestWithParam<TStopCase> {};
+
+// At every step, in turn, a child saves and is stopped there. Whatever the step, the file holds
+// its old or its new content whole, or it is being written in place and the backup holds the
+// old content whole. The replace leaves at most its temporary file, the in-place write at most
+// its backup, both of the names the file list never lists; a save that runs to its end leaves
+// neither.
+TEST_P(StoppedSave, LeavesTheOldOrTheNewContentWhole) {
+    const TStopCase& stop = GetParam();
+    bool completed = false;
+    for (int step = 1; !completed && step < 100; ++step) {
+        TTempDir dir;
+        const std::string name = dir / "A.java";
+        WriteFile(name, kOld);
+        if (stop.inPlace) {
+            ASSERT_EQ(::link(name.c_str(), (dir / "B.java").c_str()), 0);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TStopAtStep stopping(step, stop.signal);
+            TScopedPosixCalls scope(stopping);
+            try {
+                WriteFileBytes(name, kNew);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        completed = WIFEXITED(status);
+        if (completed) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "step " << step;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stop.signal) << "step " << step;
+        }
+        const std::string content = ReadFile(name);
+        // At most one leftover; its name sorts first.
+        const std::vector<std::string> leftOvers = test::SaveHelperFiles(dir.Path());
+        const std::string leftOver = leftOvers.empty() ? std::string() : leftOvers[0];
+        EXPECT_EQ(ListFolder(dir.Path()), (leftOver.empty() ? "" : leftOver + " ") +
+                                              (stop.inPlace ? "A.java B.java" : "A.java"))
+            << "step " << step;
+        if (completed) {
+            EXPECT_EQ(content, kNew);
+            EXPECT_EQ(leftOver, "") << "step " << step;
+        } else if (stop.inPlace) {
+            EXPECT_FALSE(leftOver.ends_with(".tmp")) << leftOver << ", step " << step;
+            if (content != kOld && content != kNew) {
+                ASSERT_FALSE(leftOver.empty()) << "torn without a backup, step " << step;
+                EXPECT_EQ(ReadFile(dir / leftOver), kOld) << "step " << step;
+            }
+        } else {
+            EXPECT_TRUE(content == kOld || content == kNew) << "torn at step " << step;
+            EXPECT_FALSE(leftOver.ends_with(".bak")) << leftOver << ", step " << step;
+        }
+        if (stop.inPlace) {
+            EXPECT_EQ(ReadFile(dir / "B.java"), content) << "step " << step;
+        }
+    }
+    EXPECT_TRUE(completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoppedSave,
+                         ::testing::Values(TStopCase{"replace killed", SIGKILL, false},
+                                           TStopCase{"replace terminated", SIGTERM, false},
+                                           TStopCase{"in place killed", SIGKILL, true},
+                                           TStopCase{"in place terminated", SIGTERM, true}),
+                         test::TCaseName{});
+
+TEST(FileStreams, LongestNameIsReplacedThroughANewFile) {
+    TTempDir dir;
+    const std::string name = dir / (std::string(250, 'n') + ".java");
+    WriteFile(name, kOld);
+    const ino_t inode = StatOf(name).st_ino;
+    WriteFileBytes(name, kNew);
+    EXPECT_EQ(ReadFile(name), kNew);
+    EXPECT_NE(StatOf(name).st_ino, inode);
+    EXPECT_EQ(ListFolder(dir.Path()), std::string(250, 'n') + ".java");
+}
+
+// Runs a command of the shell; true when it succeeded.
+bool Shell(const std::string& command) {
+    return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
+
+std::string Xattr(const std::string& name, const char* attribute) {
+    char value[256];
+    const ssize_t size = ::getxattr(name.c_str(), attribute, value, sizeof value);
+    return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
+}
+
+std::string AclOf(const std::string& name) {
+    const std::string out = name + ".acl";
+    if (!Shell("getfacl -cp '" + name + "' > '" + out + "'")) {
+        return "(getfacl failed)";
+    }
+    std::string acl = ReadFile(out);
+    ::unlink(out.c_str());
+    return acl;
+}
+
+// An ACL entry and a user attribute survive the replace, and so do the mode's group bits,
+// which an ACL uses as its mask.
+TEST(FileStreams, ReplaceKeepsTheAclAndTheExtendedAttributes) {
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    WriteFile(name, kOld);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    if (::setxattr(name.c_str(), "user.note", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "the file system of " << dir.Path()
+                     << " refuses user attributes: " << std::strerror(errno);
+    }
+    if (!Shell("setfacl -m u:12345:rwx '" + name + "'")) {
+        GTEST_SKIP() << "setfacl is missing or the file system of " << dir.Path()
+                     << " refuses ACLs";
+    }
+    const std::string acl = AclOf(name);
+    ASSERT_NE(acl.find("user:12345:rwx"), std::string::npos) << acl;
+    const struct stat before = StatOf(name);
+    WriteFileBytes(name, kNew);
+    EXPECT_EQ(ReadFile(name), kNew);
+    EXPECT_NE(StatOf(name).st_ino, before.st_ino);
+    EXPECT_EQ(StatOf(name).st_mode, before.st_mode);
+    EXPECT_EQ(AclOf(name), acl);
+    EXPECT_EQ(Xattr(name, "user.note"), "kept");
+    EXPECT_EQ(ListFolder(dir.Path()), "A.java");
+}
+
+TEST(FileStreams, AttributeThatCannotBeCopiedKeepsTheFileInPlace) {
+    class TRefusedAttribute : public TPosixCalls {
+    public:
+        int Fsetxattr(int, const char*, const void*, size_t, int) override {
+            errno = EPERM;
+            return -1;
+        }
+    };
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    WriteFile(name, kOld);
+    if (::setxattr(name.c_str(), "user.note", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "the file system of " << dir.Path()
+                     << " refuses user attributes: " << std::strerror(errno);
+    }
+    const ino_t inode = StatOf(name).st_ino;
+    {
+        TRefusedAttribute refused;
+        TScopedPosixCalls scope(refused);
+        WriteFileBytes(name, kNew);
+    }
+    EXPECT_EQ(ReadFile(name), kNew);
+    EXPECT_EQ(StatOf(name).st_ino, inode);
+    EXPECT_EQ(Xattr(name, "user.note"), "kept");
+    EXPECT_EQ(ListFolder(dir.Path()), "A.java");
+}
+
+// A chain of folders whose full name is longer than PATH_MAX, made and removed through folder
+// descriptors.
+class TDeepFolder {
+public:
+    explicit TDeepFolder(const std::string& root) : path_(root) {
+        const std::string part(200, 'd');
+        int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (path_.size() < 4400 && folder >= 0) {
+            const int next =
+                ::mkdirat(folder, part.c_str(), 0700) == 0
+                    ? ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                    : -1;
+            ::close(folder);
+            folder = next;
+            path_ += "/" + part;
+            ++depth_;
+        }
+        folder_ = folder;
+    }
+    ~TDeepFolder() {
+        for (int level = depth_; level > 0; --level) {
+            // Empties the deepest folder left, then removes it from its parent.
+            for (const std::string& name : NamesIn(folder_)) {
+                ::unlinkat(folder_, name.c_str(), 0);
+            }
+            const int parent = ::openat(folder_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(folder_);
+            ::unlinkat(parent, std::string(200, 'd').c_str(), AT_REMOVEDIR);
+            folder_ = parent;
+        }
+        ::close(folder_);
+    }
+    TDeepFolder(const TDeepFolder&) = delete;
+    TDeepFolder& operator=(const TDeepFolder&) = delete;
+
+    bool Made() const { return folder_ >= 0; }
+    const std::string& Path() const { return path_; }
+    int Folder() const { return folder_; }
+    std::string Read(const char* name) const {
+        const int fd = ::openat(folder_, name, O_RDONLY | O_CLOEXEC);
+        std::string bytes(4096, '\0');
+        const ssize_t got = fd < 0 ? -1 : ::read(fd, bytes.data(), bytes.size());
+        ::close(fd);
+        return got < 0 ? std::string("(unreadable)") : bytes.substr(0, static_cast<size_t>(got));
+    }
+    std::string Entries() const {
+        std::string joined;
+        for (const std::string& name : NamesIn(folder_)) {
+            joined += (joined.empty() ? "" : " ") + name;
+        }
+        return joined;
+    }
+
+private:
+    // The sorted names of the entries of a folder that are not folders.
+    static std::vector<std::string> NamesIn(int folder) {
+        DIR* listing = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(listing)) {
+            if (entry->d_type != DT_DIR) {
+                names.emplace_back(entry->d_name);
+            }
+        }
+        ::closedir(listing);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string path_;
+    int folder_ = -1;
+    int depth_ = 0;
+};
+
+// A file whose full name is longer than PATH_MAX is read and saved, by the replace and, with a
+// second name, in place.
+TEST(FileStreams, FileDeeperThanPathMaxIsReadAndSaved) {
+    TTempDir dir;
+    TDeepFolder deep(dir.Path());
+    ASSERT_TRUE(deep.Made());
+    ASSERT_GT(deep.Path().size(), std::size_t{PATH_MAX});
+    for (const bool inPlace : {false, true}) {
+        const int fd = ::openat(deep.Folder(), "A.java", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_EQ(::write(fd, kOld.data(), kOld.size()), static_cast<ssize_t>(kOld.size()));
+        ::close(fd);
+        if (inPlace) {
+            ASSERT_EQ(::linkat(deep.Folder(), "A.java", deep.Folder(), "B.java", 0), 0);
+        }
+        const std::string name = deep.Path() + "/A.java";
+        EXPECT_EQ(ReadFileBytes(name), kOld);
+        WriteFileBytes(name, kNew);
+        EXPECT_EQ(deep.Read("A.java"), kNew) << "in place " << inPlace;
+        EXPECT_EQ(deep.Entries(), inPlace ? "A.java B.java" : "A.java");
+    }
 }
 
 } // namespace

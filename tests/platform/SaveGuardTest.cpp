@@ -24,10 +24,10 @@ using test::WriteFile;
 class TSlowDisk : public TPosixCalls {
 public:
     std::atomic<bool> writing{false};
-    ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
+    ssize_t Write(int fd, const void* buffer, size_t size) override {
         writing = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return TPosixCalls::Pwrite(fd, buffer, std::min<size_t>(size, 4), offset);
+        return TPosixCalls::Write(fd, buffer, std::min<size_t>(size, 4));
     }
 };
 

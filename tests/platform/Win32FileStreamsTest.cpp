@@ -183,5 +183,66 @@ TEST(Win32FileStreams, NonAsciiNameIsReadAndSaved) {
                                    "Cannot create file " + (dir / ("Caf" + letter + "\\A.java")));
 }
 
+// The file is closed between its read and its save; the save looks again and writes nothing
+// when the name no longer leads to the file read, as it was.
+TEST(Win32FileStreams, FileChangedBetweenReadAndSaveIsLeftAlone) {
+    struct TChange {
+        const char* what;
+        void (*change)(const std::string& name);
+        bool remains;
+    };
+    const TChange changes[] = {
+        {"appended to", [](const std::string& name) { WriteFile(name, kOld + "more\r\n"); }, true},
+        {"replaced by another file",
+         [](const std::string& name) {
+             ::DeleteFileA(name.c_str());
+             WriteFile(name, kOld);
+         },
+         true},
+        {"deleted", [](const std::string& name) { ::DeleteFileA(name.c_str()); }, false},
+    };
+    for (const TChange& change : changes) {
+        TTempDir dir;
+        const std::string name = dir / "A.java";
+        WriteFile(name, kOld);
+        TSourceFile file(name);
+        EXPECT_EQ(file.Read(), kOld);
+        change.change(name);
+        const std::string after = change.remains ? ReadFile(name) : std::string();
+        try {
+            file.Save(kNew);
+            ADD_FAILURE() << change.what << ": the save succeeded";
+        } catch (const EFChangedError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "File changed while it was being rewritten: " + name);
+        }
+        EXPECT_EQ(ListFolder(dir.Path()), change.remains ? "A.java" : "") << change.what;
+        if (change.remains) {
+            EXPECT_EQ(ReadFile(name), after) << change.what;
+        }
+    }
+}
+
+// The identity a later open finds is the one the save recorded: a new file after a replace,
+// the same one after a write in place.
+TEST(Win32FileStreams, SaveGivesTheIdentityOfTheFileThatHoldsTheBytes) {
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    WriteFile(name, kOld);
+    TSourceFile file(name);
+    file.Read();
+    file.Save(kNew);
+    EXPECT_EQ(TSourceFile(name).Identity(), file.Identity());
+    if (::CreateHardLinkA((dir / "B.java").c_str(), name.c_str(), nullptr)) {
+        TSourceFile linked(dir / "B.java");
+        const TFileIdentity before = linked.Identity();
+        linked.Read();
+        linked.Save(kOld);
+        EXPECT_EQ(linked.Identity(), before);
+        EXPECT_EQ(TSourceFile(name).Identity(), before);
+        EXPECT_EQ(ListFolder(dir.Path()), "A.java B.java");
+    }
+}
+
 } // namespace
 } // namespace quillmark

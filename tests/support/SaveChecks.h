@@ -3,10 +3,14 @@
 #pragma once
 
 #include "platform/FileStreams.h"
+#include "platform/SaveNames.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace quillmark::test {
 
@@ -22,6 +26,18 @@ void ExpectSaveFails(const std::string& name, const std::string& message) {
         EXPECT_EQ(std::string(error.what()), message);
         EXPECT_EQ(error.FileName(), name);
     }
+}
+
+// The files a save made for itself (temporary files, backups) that are left in a folder.
+inline std::vector<std::string> SaveHelperFiles(const std::string& folder) {
+    std::vector<std::string> found;
+    std::istringstream entries(ListFolder(folder));
+    for (std::string entry; entries >> entry;) {
+        if (IsSaveHelperName(entry)) {
+            found.push_back(entry);
+        }
+    }
+    return found;
 }
 
 } // namespace quillmark::test
