@@ -510,7 +510,7 @@ void TLoadThread::ShowProgress(std::int32_t index) {
 }
 
 void TLoadThread::ProcessFile(const std::string& fileName, TCarefulMode* careful) {
-    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful, &FRewritten);
+    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful, &FRewrittenFiles);
 }
 
 } // namespace quillmark

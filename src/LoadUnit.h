@@ -113,7 +113,7 @@ private:
     // Careful mode's state, one per worker (it keeps the text in hand); empty when it is off.
     std::vector<TCarefulMode> FCareful;
     // The files this run has taken on, shared by its workers.
-    TRewrittenFiles FRewritten;
+    TRewrittenFiles FRewrittenFiles;
 };
 
 } // namespace quillmark
