@@ -351,7 +351,6 @@ int Run(int repeats) {
     return allMet ? 0 : 1;
 }
 
-
 // ---- The pass alone over a tree held in memory ----
 
 constexpr double kMaxPassOverCount = 10.0;
@@ -376,8 +375,7 @@ std::vector<std::string> LoadTree(const std::string& root) {
 
 // Runs work on a fresh copy of each file's bytes and returns the seconds spent in work alone.
 // The copy stands for the read: it brings the bytes into the cache, alike for every work.
-template <typename TWork>
-double TimeOverCopies(const std::vector<std::string>& files, TWork work) {
+template <typename TWork> double TimeOverCopies(const std::vector<std::string>& files, TWork work) {
     std::chrono::steady_clock::duration spent{};
     for (const std::string& file : files) {
         std::string copy = file;
