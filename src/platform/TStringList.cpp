@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace quillmark {
 
@@ -131,6 +132,12 @@ void TStringList::SetText(std::string text) {
     }
     ends_.clear();
     indexed_ = false;
+}
+
+std::string TStringList::TakeText() {
+    std::string text = std::move(text_);
+    Clear();
+    return text;
 }
 
 void TStringList::EnsureIndex() const {
