@@ -421,12 +421,15 @@ int RunTree(const std::string& root, int repeats, bool careful) {
             document.SetText(std::move(bytes));
             InsertDocComments(document, "Benchmark Team", "1.0.0.0",
                               careful ? &carefulMode : nullptr);
-            const std::string& joined = document.Text();
-            outputBytes += joined.size();
-            if (round == 0) {
-                checksum.Add(joined);
-            }
+            outputBytes += document.Text().size();
         }));
+    }
+    TCarefulMode carefulMode;
+    for (const std::string& file : files) {
+        TStringList document;
+        document.SetText(file);
+        InsertDocComments(document, "Benchmark Team", "1.0.0.0", careful ? &carefulMode : nullptr);
+        checksum.Add(document.Text());
     }
     const double count = Median(counts);
     const double pass = Median(passes);

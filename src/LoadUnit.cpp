@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -129,8 +130,6 @@ constexpr TByteSet MakeByteSet(std::string_view bytes) {
     return set;
 }
 
-constexpr TByteSet kMemberEnds = MakeByteSet(";{}");
-constexpr TByteSet kBraces = MakeByteSet("{}");
 constexpr TByteSet kLineEnds = MakeByteSet("\r\n");
 
 // The 0-based index of the first byte at or after from that is in set, or the text's size.
@@ -142,6 +141,40 @@ std::size_t FindAny(std::string_view text, std::size_t from, const TByteSet& set
     }
     return i;
 }
+
+// Where the next ";", "{" and "}" lie, for a pass that reads forward: memchr finds each byte's
+// next place and runs again only when a search starts past that place, so each of the three is
+// looked for about once over the whole text, at memchr's speed.
+class TNextPunctuation {
+public:
+    explicit TNextPunctuation(std::string_view text) : FText(text) {}
+
+    // The 0-based index of the first c (";", "{" or "}") at or after from, or the text's size.
+    std::size_t Of(char c, std::size_t from) {
+        TPlace& place = FPlaces[Slot(c)];
+        if (from < place.from || from > place.at) {
+            const void* found = std::memchr(FText.data() + from, c, FText.size() - from);
+            place.from = from;
+            place.at =
+                found == nullptr
+                    ? FText.size()
+                    : static_cast<std::size_t>(static_cast<const char*>(found) - FText.data());
+        }
+        return place.at;
+    }
+
+private:
+    // The search that started at from found the byte at at; none has been made while from > at.
+    struct TPlace {
+        std::size_t from = 1;
+        std::size_t at = 0;
+    };
+
+    static std::size_t Slot(char c) { return c == ';' ? 0 : c == '{' ? 1 : 2; }
+
+    std::string_view FText;
+    std::array<TPlace, 3> FPlaces{};
+};
 
 // LineStart for positions that never decrease, as the pass asks them: each call looks back
 // only as far as the previous one, so all calls of a pass together read the text once.
@@ -268,7 +301,7 @@ public:
     TCommentPass(std::string_view text, std::string_view author, std::string_view version,
                  TInsertionFilter* filter, std::vector<TInsertion>* record)
         : FText(text), FLength(text.size()), FHeader(ClassHeader(author, version)),
-          FLineStart(text), FFilter(filter), FRecord(record), FOutput(text) {
+          FLineStart(text), FNext(text), FFilter(filter), FRecord(record), FOutput(text) {
         if (FFilter != nullptr) {
             FFilter->BeginText(FText);
         }
@@ -302,22 +335,29 @@ private:
         return token;
     }
 
-    // Moves the scan position just past the next byte of the set and gives that byte; a text
-    // that ends first leaves the position at its end and gives NUL.
-    char ScanPastAny(const TByteSet& set) {
-        const std::size_t at = FindAny(FText, FScan - 1, set);
-        if (at == FLength) {
-            FScan = FLength + 1;
-            return '\0';
+    // The 0-based index of the first of the given bytes (each one of ";{}") at or after the
+    // 1-based position, or the text's size.
+    std::size_t NextOf(std::string_view bytes, std::size_t position) {
+        std::size_t at = FLength;
+        for (const char c : bytes) {
+            at = std::min(at, FNext.Of(c, position - 1));
         }
-        FScan = at + 2;
-        return FText[at];
+        return at;
     }
 
-    // Reads tokens up to one that is the single-character terminator, inside a construct.
-    void SkipPast(char terminator) {
-        const std::size_t at = FText.find(terminator, FScan - 1);
-        FEnded = at == std::string_view::npos;
+    // Reads tokens up to one that is the terminator, ";" or "{", inside a construct.
+    void SkipPast(char terminator) { PassTerminatorAt(NextOf({&terminator, 1}, FScan)); }
+
+    // The same for "*", which only comments wait for.
+    void SkipPastStar() {
+        const std::size_t at = FText.find('*', FScan - 1);
+        PassTerminatorAt(at == std::string_view::npos ? FLength : at);
+    }
+
+    // Moves the scan position just past the terminator found at the 0-based index; at the text's
+    // size, the text ended first and the pass is over.
+    void PassTerminatorAt(std::size_t at) {
+        FEnded = at == FLength;
         FScan = FEnded ? FLength + 1 : at + 2;
     }
 
@@ -373,7 +413,7 @@ private:
     // and the token after it is "/" when the first byte after it that is not blank is "/".
     void SkipBlockComment() {
         for (;;) {
-            SkipPast('*');
+            SkipPastStar();
             if (FEnded) {
                 return;
             }
@@ -412,7 +452,7 @@ private:
 
     // Moves position just past the first ";", "{" or "}" ahead and gives it.
     char LookAhead(std::size_t& position) {
-        const std::size_t at = FindAny(FText, position - 1, kMemberEnds);
+        const std::size_t at = NextOf(";{}", position);
         FEnded = at == FLength;
         if (FEnded) {
             return '\0';
@@ -507,8 +547,8 @@ private:
     // Up to the body's "{", unless the last token read was that "{".
     void FindBody(std::string_view last) {
         if (last != "{") {
-            const std::size_t at = FText.find('{', FScan - 1);
-            FScan = at == std::string_view::npos ? FLength + 1 : at + 2;
+            const std::size_t at = NextOf("{", FScan);
+            FScan = at == FLength ? FLength + 1 : at + 2;
         }
     }
 
@@ -516,11 +556,13 @@ private:
     void SkipBody() {
         std::int64_t depth = 1;
         while (depth != 0) {
-            const char brace = ScanPastAny(kBraces);
-            if (brace == '\0') {
+            const std::size_t at = NextOf("{}", FScan);
+            if (at == FLength) {
+                FScan = FLength + 1;
                 return;
             }
-            depth += brace == '{' ? 1 : -1;
+            FScan = at + 2;
+            depth += FText[at] == '{' ? 1 : -1;
         }
     }
 
@@ -528,6 +570,7 @@ private:
     std::size_t FLength;
     std::string FHeader;
     TLineStartFinder FLineStart;
+    TNextPunctuation FNext;
     TInsertionFilter* FFilter;
     std::vector<TInsertion>* FRecord;
     TOutputText FOutput;
