@@ -119,29 +119,6 @@ bool IsModifier(std::string_view token) {
     return token == "private" || token == "public" || token == "protected" || token == "static";
 }
 
-// A set of byte values, for scans that look only for single-character tokens.
-using TByteSet = std::array<bool, 256>;
-
-constexpr TByteSet MakeByteSet(std::string_view bytes) {
-    TByteSet set{};
-    for (const char c : bytes) {
-        set[static_cast<unsigned char>(c)] = true;
-    }
-    return set;
-}
-
-constexpr TByteSet kLineEnds = MakeByteSet("\r\n");
-
-// The 0-based index of the first byte at or after from that is in set, or the text's size.
-std::size_t FindAny(std::string_view text, std::size_t from, const TByteSet& set) {
-    const std::size_t n = text.size();
-    std::size_t i = from;
-    while (i < n && !set[static_cast<unsigned char>(text[i])]) {
-        ++i;
-    }
-    return i;
-}
-
 // Where the next ";", "{" and "}" lie, for a pass that reads forward: memchr finds each byte's
 // next place and runs again only when a search starts past that place, so each of the three is
 // looked for about once over the whole text, at memchr's speed.
@@ -406,7 +383,10 @@ private:
     }
 
     // Up to the CR or LF that ends the line; the position stays on it.
-    void SkipLineComment() { FScan = FindAny(FText, FScan - 1, kLineEnds) + 1; }
+    void SkipLineComment() {
+        const std::size_t at = FText.find_first_of(kCrLf, FScan - 1);
+        FScan = at == std::string_view::npos ? FLength + 1 : at + 1;
+    }
 
     // After "/" and "*": up to the tokens "*" and "/". The token right after the opening pair
     // may already be the closing "*", so "/**/" is a whole comment. Each "*" byte is a token,
