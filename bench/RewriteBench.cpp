@@ -6,8 +6,10 @@
 // resets its high-water mark through /proc/self/clear_refs and reports VmHWM minus the resident
 // size it started with. The input is restored (and the page cache flushed to disk) before each
 // run, untimed.
+#include "CarefulMode.h"
 #include "JavaLikeSource.h"
 #include "LoadUnit.h"
+#include "platform/FileStreams.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -349,23 +351,129 @@ int Run(int repeats) {
     return allMet ? 0 : 1;
 }
 
+// ---- The pass alone over a tree held in memory ----
+
+constexpr double kMaxPassOverCount = 10.0;
+
+// The bytes of every file under root whose name ends in ".java", in name order.
+std::vector<std::string> LoadTree(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".java") {
+            names.push_back(entry.path().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> files;
+    files.reserve(names.size());
+    for (const std::string& name : names) {
+        files.push_back(ReadFileBytes(name));
+    }
+    return files;
+}
+
+// Runs work on a fresh copy of each file's bytes and returns the seconds spent in work alone.
+// The copy stands for the read: it brings the bytes into the cache, alike for every work.
+template <typename TWork> double TimeOverCopies(const std::vector<std::string>& files, TWork work) {
+    std::chrono::steady_clock::duration spent{};
+    for (const std::string& file : files) {
+        std::string copy = file;
+        const auto start = std::chrono::steady_clock::now();
+        work(std::move(copy));
+        spent += std::chrono::steady_clock::now() - start;
+    }
+    return std::chrono::duration<double>(spent).count();
+}
+
+// FNV-1a over the outputs, so that two builds can be compared byte for byte.
+struct TChecksum {
+    std::uint64_t value = 14695981039346656037ull;
+    void Add(std::string_view bytes) {
+        for (const char c : bytes) {
+            value = (value ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+    }
+};
+
+// Times the split, InsertDocComments and the join together against std::count of the LF bytes,
+// side by side in the same rounds, on one core.
+int RunTree(const std::string& root, int repeats, bool careful) {
+    const std::vector<std::string> files = LoadTree(root);
+    std::size_t inputBytes = 0;
+    for (const std::string& file : files) {
+        inputBytes += file.size();
+    }
+    std::size_t lineFeeds = 0;
+    std::size_t outputBytes = 0;
+    TChecksum checksum;
+    std::vector<double> counts;
+    std::vector<double> passes;
+    for (int round = 0; round < repeats; ++round) {
+        lineFeeds = 0;
+        counts.push_back(TimeOverCopies(files, [&](std::string bytes) {
+            lineFeeds += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        }));
+        outputBytes = 0;
+        TCarefulMode carefulMode;
+        passes.push_back(TimeOverCopies(files, [&](std::string bytes) {
+            TStringList document;
+            document.SetText(std::move(bytes));
+            InsertDocComments(document, "Benchmark Team", "1.0.0.0",
+                              careful ? &carefulMode : nullptr);
+            outputBytes += document.Text().size();
+        }));
+    }
+    TCarefulMode carefulMode;
+    for (const std::string& file : files) {
+        TStringList document;
+        document.SetText(file);
+        InsertDocComments(document, "Benchmark Team", "1.0.0.0", careful ? &carefulMode : nullptr);
+        checksum.Add(document.Text());
+    }
+    const double count = Median(counts);
+    const double pass = Median(passes);
+    const double ratio = pass / count;
+    std::printf("%zu files, %zu bytes in, %zu bytes out, %zu LF; output checksum %016llx\n",
+                files.size(), inputBytes, outputBytes, lineFeeds,
+                static_cast<unsigned long long>(checksum.value));
+    std::printf("median of %d rounds: count of LF %.4f s (%.0f MB/s), split + %s pass + join %.4f "
+                "s (%.0f MB/s)\n",
+                repeats, count, static_cast<double>(inputBytes) / count / 1e6,
+                careful ? "careful" : "default", pass,
+                static_cast<double>(inputBytes) / pass / 1e6);
+    std::printf("pass / count: %.2f (limit %.1f): %s\n", ratio, kMaxPassOverCount,
+                Verdict(ratio <= kMaxPassOverCount));
+    return ratio <= kMaxPassOverCount ? 0 : 1;
+}
+
 } // namespace
 
 } // namespace quillmark::bench
 
 int main(int argc, char** argv) {
     int repeats = 7;
+    std::string tree;
+    bool careful = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--repeats" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
             repeats = std::atoi(argv[++i]);
+        } else if (arg == "--tree" && i + 1 < argc) {
+            tree = argv[++i];
+        } else if (arg == "--careful") {
+            careful = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--repeats N]   (N > 0, default 7)\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--repeats N] [--tree FOLDER [--careful]]   (N > 0, default "
+                         "7)\n",
+                         argv[0]);
             return 2;
         }
     }
     try {
-        return quillmark::bench::Run(repeats);
+        return tree.empty() ? quillmark::bench::Run(repeats)
+                            : quillmark::bench::RunTree(tree, repeats, careful);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "rewrite_bench: %s\n", error.what());
         return 2;

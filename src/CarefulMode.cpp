@@ -19,55 +19,55 @@ TLeftOutCounts& TLeftOutCounts::operator+=(const TLeftOutCounts& other) {
 }
 
 void TCarefulMode::BeginText(std::string_view text) {
-    lexed_.Build(text);
-    region_ = 0;
-    annotation_ = 0;
-    made_.clear();
-    asked_ = false;
+    FLexed.Build(text);
+    FRegion = 0;
+    FAnnotation = 0;
+    FMade.clear();
+    FAsked = false;
 }
 
 TCarefulDecision TCarefulMode::Decide(std::size_t offset) {
-    assert(!asked_ || offset >= lastOffset_);
+    assert(!FAsked || offset >= FLastOffset);
     TCarefulDecision decision;
-    if (asked_ && offset == lastOffset_) {
+    if (FAsked && offset == FLastOffset) {
         // Rules 1 to 3 read only the text, so they decide as before; an insertion made here
         // before now brings in rule 4.
-        decision = lastDecision_ == TCarefulDecision::Insert ? TCarefulDecision::AlreadyDocumented
-                                                             : lastDecision_;
+        decision = FLastDecision == TCarefulDecision::Insert ? TCarefulDecision::AlreadyDocumented
+                                                             : FLastDecision;
     } else {
         decision = Judge(offset);
     }
-    asked_ = true;
-    lastOffset_ = offset;
-    lastDecision_ = decision;
+    FAsked = true;
+    FLastOffset = offset;
+    FLastDecision = decision;
     switch (decision) {
     case TCarefulDecision::Insert:
-        made_.push_back(offset);
+        FMade.push_back(offset);
         break;
     case TCarefulDecision::InsideCommentOrString:
-        ++leftOut_.insideCommentsOrStrings;
+        ++FLeftOut.insideCommentsOrStrings;
         break;
     case TCarefulDecision::AlreadyDocumented:
-        ++leftOut_.alreadyDocumented;
+        ++FLeftOut.alreadyDocumented;
         break;
     }
     return decision;
 }
 
 TCarefulDecision TCarefulMode::Judge(std::size_t q) {
-    const auto& regions = lexed_.Regions();
-    const auto& annotations = lexed_.Annotations();
-    while (region_ < regions.size() && regions[region_].end <= q) {
-        ++region_;
+    const auto& regions = FLexed.Regions();
+    const auto& annotations = FLexed.Annotations();
+    while (FRegion < regions.size() && regions[FRegion].end <= q) {
+        ++FRegion;
     }
-    if (region_ < regions.size() && regions[region_].start < q) {
+    if (FRegion < regions.size() && regions[FRegion].start < q) {
         return TCarefulDecision::InsideCommentOrString;
     }
-    while (annotation_ < annotations.size() && annotations[annotation_].end <= q) {
-        ++annotation_;
+    while (FAnnotation < annotations.size() && annotations[FAnnotation].end <= q) {
+        ++FAnnotation;
     }
     const bool insideAnnotation =
-        annotation_ < annotations.size() && annotations[annotation_].start < q;
+        FAnnotation < annotations.size() && annotations[FAnnotation].start < q;
     if (!insideAnnotation && (DocCommentAfter(q) || DocCommentOrInsertionBefore(q))) {
         return TCarefulDecision::AlreadyDocumented;
     }
@@ -76,11 +76,11 @@ TCarefulDecision TCarefulMode::Judge(std::size_t q) {
 
 // Rule 2: from q over blanks and whole annotations to the start of a doc comment.
 bool TCarefulMode::DocCommentAfter(std::size_t q) const {
-    const std::string_view text = lexed_.Text();
-    const auto& regions = lexed_.Regions();
-    const auto& annotations = lexed_.Annotations();
+    const std::string_view text = FLexed.Text();
+    const auto& regions = FLexed.Regions();
+    const auto& annotations = FLexed.Annotations();
     std::size_t x = q;
-    std::size_t a = annotation_;
+    std::size_t a = FAnnotation;
     for (;;) {
         while (x < text.size() && IsBlank(text[x])) {
             ++x;
@@ -91,7 +91,7 @@ bool TCarefulMode::DocCommentAfter(std::size_t q) const {
             break;
         }
     }
-    std::size_t r = region_;
+    std::size_t r = FRegion;
     while (r < regions.size() && regions[r].start < x) {
         ++r;
     }
@@ -101,18 +101,18 @@ bool TCarefulMode::DocCommentAfter(std::size_t q) const {
 // Rules 3 and 4: back from q over blanks and whole annotations, meeting an insertion made on the
 // way, or arriving at the end of a doc comment.
 bool TCarefulMode::DocCommentOrInsertionBefore(std::size_t q) const {
-    const std::string_view text = lexed_.Text();
-    const auto& regions = lexed_.Regions();
-    const auto& annotations = lexed_.Annotations();
+    const std::string_view text = FLexed.Text();
+    const auto& regions = FLexed.Regions();
+    const auto& annotations = FLexed.Annotations();
     std::size_t x = q;
-    std::size_t a = annotation_; // annotations before a end at or before x
-    std::size_t m = made_.size();
+    std::size_t a = FAnnotation; // annotations before a end at or before x
+    std::size_t m = FMade.size();
     for (;;) {
         // An insertion passed over lay inside an annotation, not between whole ones.
-        while (m > 0 && made_[m - 1] > x) {
+        while (m > 0 && FMade[m - 1] > x) {
             --m;
         }
-        if (m > 0 && made_[m - 1] == x) {
+        if (m > 0 && FMade[m - 1] == x) {
             return true;
         }
         if (x > 0 && IsBlank(text[x - 1])) {
@@ -123,7 +123,7 @@ bool TCarefulMode::DocCommentOrInsertionBefore(std::size_t q) const {
             break;
         }
     }
-    std::size_t r = region_; // regions before r end at or before q
+    std::size_t r = FRegion; // regions before r end at or before q
     while (r > 0 && regions[r - 1].end > x) {
         --r;
     }

@@ -47,23 +47,23 @@ public:
     bool Admit(std::size_t offset) override { return Decide(offset) == TCarefulDecision::Insert; }
 
     // The insertions left out since this object was made.
-    const TLeftOutCounts& LeftOut() const { return leftOut_; }
+    const TLeftOutCounts& LeftOut() const { return FLeftOut; }
 
 private:
     TCarefulDecision Judge(std::size_t q);
     bool DocCommentAfter(std::size_t q) const;
     bool DocCommentOrInsertionBefore(std::size_t q) const;
 
-    TLexedText lexed_;
+    TLexedText FLexed;
     // The first region and the first annotation that end after the last offset asked about.
-    std::size_t region_ = 0;
-    std::size_t annotation_ = 0;
+    std::size_t FRegion = 0;
+    std::size_t FAnnotation = 0;
     // The offsets of the insertions made in this text, in order.
-    std::vector<std::size_t> made_;
-    bool asked_ = false;
-    std::size_t lastOffset_ = 0;
-    TCarefulDecision lastDecision_ = TCarefulDecision::Insert;
-    TLeftOutCounts leftOut_;
+    std::vector<std::size_t> FMade;
+    bool FAsked = false;
+    std::size_t FLastOffset = 0;
+    TCarefulDecision FLastDecision = TCarefulDecision::Insert;
+    TLeftOutCounts FLeftOut;
 };
 
 } // namespace quillmark

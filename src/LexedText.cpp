@@ -40,15 +40,15 @@ bool IsNamePart(char c) {
 } // namespace
 
 void TLexedText::Build(std::string_view text) {
-    text_ = text;
-    regions_.clear();
-    annotations_.clear();
-    open_.clear();
-    depth_ = 0;
+    FText = text;
+    FRegions.clear();
+    FAnnotations.clear();
+    FOpen.clear();
+    FDepth = 0;
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
-        const std::array<bool, 256>& stops = open_.empty() ? kStops : kStopsInArguments;
+        const std::array<bool, 256>& stops = FOpen.empty() ? kStops : kStopsInArguments;
         while (i < n && !stops[static_cast<unsigned char>(text[i])]) {
             ++i;
         }
@@ -78,13 +78,13 @@ void TLexedText::Build(std::string_view text) {
             i = Annotation(i);
             break;
         case '(':
-            ++depth_;
+            ++FDepth;
             ++i;
             break;
         default: // ')', inside an open argument list
-            --depth_;
+            --FDepth;
             ++i;
-            if (depth_ == open_.back().depth) {
+            if (FDepth == FOpen.back().depth) {
                 CloseAnnotation(i);
             }
             break;
@@ -94,99 +94,99 @@ void TLexedText::Build(std::string_view text) {
 }
 
 std::size_t TLexedText::BlockComment(std::size_t start) {
-    const std::size_t close = text_.find("*/", start + 2);
-    const std::size_t end = close == std::string_view::npos ? text_.size() : close + 2;
-    const bool doc = start + 2 < text_.size() && text_[start + 2] == '*' && close != start + 2;
-    regions_.push_back({start, end, doc});
+    const std::size_t close = FText.find("*/", start + 2);
+    const std::size_t end = close == std::string_view::npos ? FText.size() : close + 2;
+    const bool doc = start + 2 < FText.size() && FText[start + 2] == '*' && close != start + 2;
+    FRegions.push_back({start, end, doc});
     return end;
 }
 
 std::size_t TLexedText::TextBlock(std::size_t start) {
-    const std::size_t n = text_.size();
+    const std::size_t n = FText.size();
     std::size_t i = start + 3;
     std::size_t end = n;
     while (i < n) {
-        if (text_[i] == '\\') {
+        if (FText[i] == '\\') {
             i += 2;
-        } else if (text_.compare(i, 3, R"(""")") == 0) {
+        } else if (FText.compare(i, 3, R"(""")") == 0) {
             end = i + 3;
             break;
         } else {
             ++i;
         }
     }
-    regions_.push_back({start, end, false});
+    FRegions.push_back({start, end, false});
     return end;
 }
 
 std::size_t TLexedText::Quoted(std::size_t start) {
-    const std::size_t n = text_.size();
-    const char quote = text_[start];
+    const std::size_t n = FText.size();
+    const char quote = FText[start];
     std::size_t i = start + 1;
-    while (i < n && !IsLineEnd(text_[i])) {
-        if (text_[i] == quote) {
+    while (i < n && !IsLineEnd(FText[i])) {
+        if (FText[i] == quote) {
             ++i;
             break;
         }
-        i += text_[i] == '\\' && i + 1 < n && !IsLineEnd(text_[i + 1]) ? 2 : 1;
+        i += FText[i] == '\\' && i + 1 < n && !IsLineEnd(FText[i + 1]) ? 2 : 1;
     }
-    regions_.push_back({start, i, false});
+    FRegions.push_back({start, i, false});
     return i;
 }
 
 std::size_t TLexedText::Annotation(std::size_t start) {
-    const std::size_t n = text_.size();
+    const std::size_t n = FText.size();
     std::size_t i = start + 1;
-    if (i == n || !IsNameStart(text_[i])) {
+    if (i == n || !IsNameStart(FText[i])) {
         return i;
     }
     for (;;) {
-        while (i < n && IsNamePart(text_[i])) {
+        while (i < n && IsNamePart(FText[i])) {
             ++i;
         }
-        if (i + 1 < n && text_[i] == '.' && IsNameStart(text_[i + 1])) {
+        if (i + 1 < n && FText[i] == '.' && IsNameStart(FText[i + 1])) {
             ++i;
         } else {
             break;
         }
     }
-    if (text_.substr(start + 1, i - start - 1) == "interface") {
+    if (FText.substr(start + 1, i - start - 1) == "interface") {
         return i;
     }
-    if (i < n && text_[i] == '(') {
-        if (open_.empty()) {
-            depth_ = 0;
+    if (i < n && FText[i] == '(') {
+        if (FOpen.empty()) {
+            FDepth = 0;
         }
-        open_.push_back({start, i, depth_});
-        ++depth_;
+        FOpen.push_back({start, i, FDepth});
+        ++FDepth;
         return i + 1;
     }
-    annotations_.push_back({start, i});
+    FAnnotations.push_back({start, i});
     return i;
 }
 
 // The innermost open argument list has just closed before end: its annotation replaces the ones
 // found inside the list.
 void TLexedText::CloseAnnotation(std::size_t end) {
-    const std::size_t start = open_.back().start;
-    open_.pop_back();
-    while (!annotations_.empty() && annotations_.back().start > start) {
-        annotations_.pop_back();
+    const std::size_t start = FOpen.back().start;
+    FOpen.pop_back();
+    while (!FAnnotations.empty() && FAnnotations.back().start > start) {
+        FAnnotations.pop_back();
     }
-    annotations_.push_back({start, end});
+    FAnnotations.push_back({start, end});
 }
 
 // Argument lists still open at the end of the text were never balanced: each of those
 // annotations is its name alone, and takes its place in text order.
 void TLexedText::EndOpenAnnotations() {
-    if (open_.empty()) {
+    if (FOpen.empty()) {
         return;
     }
-    for (const TOpenAnnotation& open : open_) {
-        annotations_.push_back({open.start, open.nameEnd});
+    for (const TOpenAnnotation& open : FOpen) {
+        FAnnotations.push_back({open.start, open.nameEnd});
     }
-    open_.clear();
-    std::sort(annotations_.begin(), annotations_.end(),
+    FOpen.clear();
+    std::sort(FAnnotations.begin(), FAnnotations.end(),
               [](const TSpan& a, const TSpan& b) { return a.start < b.start; });
 }
 

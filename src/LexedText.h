@@ -40,11 +40,11 @@ public:
     // annotations inside an annotation's argument list are found as anywhere else.
     void Build(std::string_view text);
 
-    std::string_view Text() const { return text_; }
+    std::string_view Text() const { return FText; }
     // In text order, none overlapping another.
-    const std::vector<TRegion>& Regions() const { return regions_; }
+    const std::vector<TRegion>& Regions() const { return FRegions; }
     // The annotations that do not lie inside another one's argument list, in text order.
-    const std::vector<TSpan>& Annotations() const { return annotations_; }
+    const std::vector<TSpan>& Annotations() const { return FAnnotations; }
 
 private:
     struct TOpenAnnotation {
@@ -62,11 +62,11 @@ private:
     void CloseAnnotation(std::size_t end);
     void EndOpenAnnotations();
 
-    std::string_view text_;
-    std::vector<TRegion> regions_;
-    std::vector<TSpan> annotations_;
-    std::vector<TOpenAnnotation> open_;
-    std::size_t depth_ = 0;
+    std::string_view FText;
+    std::vector<TRegion> FRegions;
+    std::vector<TSpan> FAnnotations;
+    std::vector<TOpenAnnotation> FOpen;
+    std::size_t FDepth = 0;
 };
 
 } // namespace quillmark

@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace quillmark {
 
@@ -121,291 +123,454 @@ bool IsModifier(std::string_view token) {
     return token == "private" || token == "public" || token == "protected" || token == "static";
 }
 
+// Where the next ";", "{" and "}" lie, for a pass that reads forward: memchr finds each byte's
+// next place and runs again only when a search starts past that place, so each of the three is
+// looked for about once over the whole text, at memchr's speed.
+class TNextPunctuation {
+public:
+    explicit TNextPunctuation(std::string_view text) : FText(text) {}
+
+    // The 0-based index of the first c (";", "{" or "}") at or after from, or the text's size.
+    std::size_t Of(char c, std::size_t from) {
+        TPlace& place = FPlaces[Slot(c)];
+        if (from < place.from || from > place.at) {
+            const void* found = std::memchr(FText.data() + from, c, FText.size() - from);
+            place.from = from;
+            place.at =
+                found == nullptr
+                    ? FText.size()
+                    : static_cast<std::size_t>(static_cast<const char*>(found) - FText.data());
+        }
+        return place.at;
+    }
+
+private:
+    // The search that started at from found the byte at at; none has been made while from > at.
+    struct TPlace {
+        std::size_t from = 1;
+        std::size_t at = 0;
+    };
+
+    static std::size_t Slot(char c) { return c == ';' ? 0 : c == '{' ? 1 : 2; }
+
+    std::string_view FText;
+    std::array<TPlace, 3> FPlaces{};
+};
+
 // LineStart for positions that never decrease, as the pass asks them: each call looks back
 // only as far as the previous one, so all calls of a pass together read the text once.
 class TLineStartFinder {
 public:
-    explicit TLineStartFinder(std::string_view text) : text_(text) {}
+    explicit TLineStartFinder(std::string_view text) : FText(text) {}
 
     std::size_t operator()(std::size_t position) {
-        if (position < lastPosition_) {
-            return LineStart(text_, position);
+        if (position < FLastPosition) {
+            return LineStart(FText, position);
         }
-        for (std::size_t q = position - 1; q >= lastPosition_; --q) {
-            if (IsLineEnd(text_[q - 1])) {
-                lastResult_ = q + 1;
+        for (std::size_t q = position - 1; q >= FLastPosition; --q) {
+            if (IsLineEnd(FText[q - 1])) {
+                FLastResult = q + 1;
                 break;
             }
         }
-        lastPosition_ = position;
-        return lastResult_;
+        FLastPosition = position;
+        return FLastResult;
     }
 
 private:
-    std::string_view text_;
-    std::size_t lastPosition_ = 1;
-    std::size_t lastResult_ = 1;
+    std::string_view FText;
+    std::size_t FLastPosition = 1;
+    std::size_t FLastResult = 1;
 };
 
-// One pass over the text of a document. The text itself is never changed while the pass runs:
-// every insertion lies at a line start before the scan position and at or after the previous
-// insertion, so positions are kept in the original text and the result is written front to back
-// as the pass goes, the text up to each insertion and then its block. That keeps the pass linear
-// in the text's size and gives exactly the text that inserting each block in turn would give.
-class TCommentPass {
+// A text with blocks put in at offsets that never decrease, built front to back: the source up
+// to each block, then the block.
+//
+// Its final size is known only at the end, so its room grows by estimate. It starts at a
+// sixteenth of the source's size and doubles whenever it runs out until that much of the source
+// has been covered; from then on it is set to the output per source byte so far, projected over
+// the whole source with a quarter more to spare, or doubled if that is more. The first estimate
+// thus comes while the text is still small, and for a source of even density it is the last:
+// the text is copied a few times, early, instead of at each doubling up to its full size (room
+// that is reserved but never written costs address space only). Every growth at least doubles
+// the room, so all the copies together stay within the final room.
+class TOutputText {
 public:
-    TCommentPass(std::string_view text, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter)
-        : text_(text), n_(text.size()), header_(ClassHeader(author, version)), lineStart_(text),
-          filter_(filter) {
-        result_.reserve(n_ / kSampleParts + kFirstRoom);
-        if (filter_ != nullptr) {
-            filter_->BeginText(text_);
-        }
+    explicit TOutputText(std::string_view source) : FSource(source) {
+        FText.reserve(source.size() / kSampleParts + kFirstRoom);
     }
 
-    void Run() {
-        while (scan_ <= n_ && TopLevelStep()) {
+    // Passes the source on up to the 0-based offset, then the block.
+    void Insert(std::size_t offset, std::string_view block) {
+        assert(offset >= FCopied);
+        const std::string_view piece = FSource.substr(FCopied, offset - FCopied);
+        const std::size_t needed = FText.size() + piece.size() + block.size();
+        if (needed > FText.capacity()) {
+            FText.reserve(GrownRoom(needed, offset));
         }
+        FText.append(piece);
+        FText.append(block);
+        FCopied = offset;
     }
 
-    bool Changed() const { return changed_; }
-
-    // The text with every block inserted. Call once, after Run.
-    std::string TakeResult() {
-        Append(n_, {});
-        return std::move(result_);
+    // The source with every block in it. Call once, at the end.
+    std::string Finish() {
+        Insert(FSource.size(), {});
+        return std::move(FText);
     }
 
 private:
-    // The result's final size is known only at the end of the pass, so its room grows by
-    // estimate. It starts at a sixteenth of the input's size and doubles whenever it runs out
-    // until that much of the input has been covered; from then on it is set to the output per
-    // input byte so far, projected over the whole input with a quarter more to spare, or doubled
-    // if that is more. The first estimate thus comes while the result is still small, and for text
-    // of even density it is the last: the result is copied a few times, early, instead of at each
-    // doubling up to its full size (room that is reserved but never written costs address space
-    // only). Every growth at least doubles the room, so all the copies together stay within the
-    // final room.
     static constexpr std::size_t kSampleParts = 16;
     static constexpr std::size_t kFirstRoom = 4096;
     static constexpr double kSpare = 1.25;
 
-    // Copies the text from where the result has got to up to the 0-based offset through, then
-    // block.
-    void Append(std::size_t through, std::string_view block) {
-        const std::string_view piece = text_.substr(copied_, through - copied_);
-        const std::size_t needed = result_.size() + piece.size() + block.size();
-        if (needed > result_.capacity()) {
-            result_.reserve(GrownRoom(needed, through));
-        }
-        result_.append(piece);
-        result_.append(block);
-        copied_ = through;
-    }
-
-    // The new room of a result that needs the given size to cover the input up to through.
+    // The new room of a text that needs the given size to cover the source up to through.
     std::size_t GrownRoom(std::size_t needed, std::size_t through) const {
-        std::size_t room = std::max(needed, 2 * result_.capacity());
-        if (through > 0 && through >= n_ / kSampleParts) {
+        std::size_t room = std::max(needed, 2 * FText.capacity());
+        const std::size_t n = FSource.size();
+        if (through > 0 && through >= n / kSampleParts) {
             const double projected = static_cast<double>(needed) / static_cast<double>(through) *
-                                     static_cast<double>(n_) * kSpare;
+                                     static_cast<double>(n) * kSpare;
             room = std::max(room, static_cast<std::size_t>(projected));
         }
         return room;
     }
 
-    std::string_view Read(std::size_t& position) const {
+    std::string_view FSource;
+    std::string FText;
+    // The offset in the source up to which it has been passed on.
+    std::size_t FCopied = 0;
+};
+
+// A method comment under construction: the fixed head, then the lines the method's head adds
+// in the order it adds them, then the last line.
+class TMethodComment {
+public:
+    void Begin() { FText.assign(kMethodCommentHead); }
+    void AddParameter(std::string_view name) {
+        FText += "     * @param     ";
+        FText += name;
+        FText += " \r\n";
+    }
+    void AddReturn() { FText += kReturnLine; }
+    void AddException(std::string_view name) {
+        FText += "     * @exception ";
+        FText += name;
+        FText += "\r\n     *              \r\n";
+    }
+    // The whole comment; it stays valid until the next Begin.
+    std::string_view Finish() {
+        FText += kCommentEnd;
+        return FText;
+    }
+
+private:
+    std::string FText;
+};
+
+// One pass over the text of a document. The text itself is never changed while the pass runs:
+// every insertion lies at a line start before the scan position and at or after the previous
+// insertion, so positions are kept in the original text and the output is written front to back
+// as the pass goes. That keeps the pass linear in the text's size and gives exactly the text
+// that inserting each block in turn would give.
+//
+// Where the pass only waits for a single-character token (";", "{", "}" or a brace of a body),
+// it looks for that byte instead of reading every token on the way: such a byte is always a
+// token of its own and never part of a word, so both find the same place.
+class TCommentPass {
+public:
+    TCommentPass(std::string_view text, std::string_view author, std::string_view version,
+                 TInsertionFilter* filter, std::vector<TInsertion>* record)
+        : FText(text), FLength(text.size()), FHeader(ClassHeader(author, version)),
+          FLineStart(text), FNext(text), FFilter(filter), FRecord(record), FOutput(text) {
+        if (FFilter != nullptr) {
+            FFilter->BeginText(FText);
+        }
+    }
+
+    void Run() {
+        while (FScan <= FLength && !FEnded) {
+            TopLevelStep();
+        }
+    }
+
+    bool Changed() const { return FChanged; }
+
+    // The text with every block inserted. Call once, after Run.
+    std::string TakeResult() { return FOutput.Finish(); }
+
+private:
+    std::string_view ReadTokenAt(std::size_t& position) const {
         std::string_view token;
-        NextToken(text_, position, token);
+        NextToken(FText, position, token);
         return token;
+    }
+
+    std::string_view ReadToken() { return ReadTokenAt(FScan); }
+
+    // A read inside a construct that waits for its terminator: the end of the text there ends
+    // the whole pass at once.
+    std::string_view ReadInside() {
+        const std::string_view token = ReadToken();
+        FEnded = token.empty();
+        return token;
+    }
+
+    // The 0-based index of the first of the given bytes (each one of ";{}") at or after the
+    // 1-based position, or the text's size.
+    std::size_t NextOf(std::string_view bytes, std::size_t position) {
+        std::size_t at = FLength;
+        for (const char c : bytes) {
+            at = std::min(at, FNext.Of(c, position - 1));
+        }
+        return at;
+    }
+
+    // Reads tokens up to one that is the terminator, ";" or "{", inside a construct.
+    void SkipPast(char terminator) { PassTerminatorAt(NextOf({&terminator, 1}, FScan)); }
+
+    // The same for "*", which only comments wait for.
+    void SkipPastStar() {
+        const std::size_t at = FText.find('*', FScan - 1);
+        PassTerminatorAt(at == std::string_view::npos ? FLength : at);
+    }
+
+    // Moves the scan position just past the terminator found at the 0-based index; at the text's
+    // size, the text ended first and the pass is over.
+    void PassTerminatorAt(std::size_t at) {
+        FEnded = at == FLength;
+        FScan = FEnded ? FLength + 1 : at + 2;
     }
 
     // Puts a block in front of the character at the 1-based position, unless the filter leaves
     // it out. Either way the pass goes on alike: it never reads the blocks it inserts.
     void Insert(std::size_t position, std::string_view block) {
-        assert(position - 1 >= copied_);
-        if (filter_ != nullptr && !filter_->Admit(position - 1)) {
+        bool admitted = true;
+        if (FFilter != nullptr) {
+            admitted = FFilter->Admit(position - 1);
+        }
+        if (!admitted) {
             return;
         }
-        changed_ = true;
-        Append(position - 1, block);
-    }
-
-    // Reads tokens until one equals terminator. False when the text ends first: the whole pass
-    // then ends at once. The same holds for every loop below that waits for a terminator.
-    bool SkipPast(std::string_view terminator) {
-        for (;;) {
-            const std::string_view token = Read(scan_);
-            if (token.empty()) {
-                return false;
-            }
-            if (token == terminator) {
-                return true;
-            }
+        FChanged = true;
+        FOutput.Insert(position - 1, block);
+        if (FRecord != nullptr) {
+            FRecord->push_back({position - 1, std::string(block)});
         }
     }
 
-    // Top level: tokens are read in pairs between the constructs it recognises.
-    bool TopLevelStep() {
-        const std::string_view first = Read(scan_);
+    // Tokens are read in pairs between the constructs the top level recognises.
+    void TopLevelStep() {
+        const std::string_view first = ReadToken();
         if (first == "/") {
-            const std::string_view second = Read(scan_);
-            if (second == "/") {
-                while (scan_ <= n_ && !IsLineEnd(text_[scan_ - 1])) {
-                    ++scan_;
-                }
-            } else if (second == "*") {
-                return SkipBlockComment();
+            CommentOrPair();
+        } else if (first == "package" || first == "import") {
+            SkipPast(';');
+        } else if (first == "class") {
+            ClassBranch();
+        } else {
+            const std::string_view second = ReadToken();
+            if (second == "class") {
+                ClassBranch();
             }
-            return true;
         }
-        if (first == "package" || first == "import") {
-            return SkipPast(";");
+    }
+
+    // After a "/" first in a pair.
+    void CommentOrPair() {
+        const std::string_view second = ReadToken();
+        if (second == "/") {
+            SkipLineComment();
+        } else if (second == "*") {
+            SkipBlockComment();
         }
-        if (first == "class" || Read(scan_) == "class") {
-            return ClassBranch();
-        }
-        return true;
+    }
+
+    // Up to the CR or LF that ends the line; the position stays on it.
+    void SkipLineComment() {
+        const std::size_t at = FText.find_first_of(kCrLf, FScan - 1);
+        FScan = at == std::string_view::npos ? FLength + 1 : at + 1;
     }
 
     // After "/" and "*": up to the tokens "*" and "/". The token right after the opening pair
-    // may already be the closing "*", so "/**/" is a whole comment.
-    bool SkipBlockComment() {
-        std::string_view previous = Read(scan_);
-        if (previous.empty()) {
-            return false;
-        }
+    // may already be the closing "*", so "/**/" is a whole comment. Each "*" byte is a token,
+    // and the token after it is "/" when the first byte after it that is not blank is "/".
+    void SkipBlockComment() {
         for (;;) {
-            const std::string_view token = Read(scan_);
-            if (token.empty()) {
-                return false;
+            SkipPastStar();
+            if (FEnded) {
+                return;
             }
-            if (previous == "*" && token == "/") {
-                return true;
+            const std::string_view next = ReadInside();
+            if (next == "/" || FEnded) {
+                return;
             }
-            previous = token;
+            // next may itself be a "*" that a "/" follows.
+            FScan -= next.size();
         }
     }
 
-    bool ClassBranch() {
-        Insert(lineStart_(scan_), header_);
-        return SkipPast("{") && MemberLoop();
+    void ClassBranch() {
+        Insert(FLineStart(FScan), FHeader);
+        SkipPast('{'); // the class name and its extends and implements clauses
+        if (!FEnded) {
+            MemberLoop();
+        }
     }
 
-    bool MemberLoop() {
-        for (;;) {
-            std::size_t lookAhead = scan_;
-            std::string_view terminator;
-            do {
-                terminator = Read(lookAhead);
-                if (terminator.empty()) {
-                    return false;
-                }
-            } while (terminator != ";" && terminator != "{" && terminator != "}");
-
-            if (terminator == ";") {
-                Read(scan_);
-                Insert(lineStart_(scan_), kFieldComment);
-                scan_ = lookAhead;
-            } else if (terminator == "{") {
-                if (!Method()) {
-                    return false;
-                }
+    // Each member is told apart by the first of ";", "{" and "}" ahead of it.
+    void MemberLoop() {
+        while (!FEnded) {
+            std::size_t lookAhead = FScan;
+            const char terminator = LookAhead(lookAhead);
+            if (terminator == ';') {
+                Field(lookAhead);
+            } else if (terminator == '{') {
+                Method();
             } else {
-                // The class body has ended; the top level reads its "}" next.
-                return true;
+                // The class body has ended (the top level reads its "}" next), or the text.
+                return;
             }
         }
     }
 
-    bool Method() {
-        std::size_t member = scan_;
-        Read(member);
-        const std::size_t insertAt = lineStart_(member);
+    // Moves position just past the first ";", "{" or "}" ahead and gives it.
+    char LookAhead(std::size_t& position) {
+        const std::size_t at = NextOf(";{}", position);
+        FEnded = at == FLength;
+        if (FEnded) {
+            return '\0';
+        }
+        position = at + 2;
+        return FText[at];
+    }
 
-        std::string_view type;
-        do {
-            type = Read(scan_);
-        } while (IsModifier(type));
-        const bool hasReturn = type != "void";
-        Read(scan_); // the method's name, unused
+    void Field(std::size_t end) {
+        ReadToken(); // the member's first token
+        Insert(FLineStart(FScan), kFieldComment);
+        FScan = end;
+    }
 
-        std::string comment(kMethodCommentHead);
-        if (Read(scan_) == "(") {
-            for (;;) {
-                std::string_view parameterType = Read(scan_);
-                if (parameterType == ")") {
-                    break;
-                }
-                if (parameterType == ",") {
-                    parameterType = Read(scan_);
-                }
-                const std::string_view name = parameterType.empty() ? "" : Read(scan_);
-                if (name.empty()) {
-                    return false;
-                }
-                comment += "     * @param     ";
-                comment += name;
-                comment += " \r\n";
+    void Method() {
+        const std::size_t insertAt = MemberLineStart();
+        const std::string_view type = SkipModifiers();
+        ReadToken(); // the method's name, unused
+        FComment.Begin();
+        const std::string_view open = ReadToken();
+        if (open == "(") {
+            ReadParameters();
+            if (FEnded) {
+                return;
             }
         }
-        if (hasReturn) {
-            comment += kReturnLine;
+        if (type != "void") {
+            FComment.AddReturn();
         }
-        std::string_view last = Read(scan_);
+        std::string_view last = ReadToken();
         if (last == "throws") {
-            for (;;) {
-                last = Read(scan_);
-                if (last.empty()) {
-                    return false;
-                }
-                if (last == "{") {
-                    break;
-                }
-                if (last != ",") {
-                    comment += "     * @exception ";
-                    comment += last;
-                    comment += "\r\n     *              \r\n";
-                }
+            last = ReadExceptions();
+            if (FEnded) {
+                return;
             }
         }
-        comment += kCommentEnd;
-        Insert(insertAt, comment);
-
-        // The body: up to its "{", then over it by counting braces.
-        while (scan_ <= n_ && last != "{") {
-            last = Read(scan_);
-        }
-        std::int64_t depth = 1;
-        while (scan_ <= n_ && depth != 0) {
-            const std::string_view token = Read(scan_);
-            if (token == "{") {
-                ++depth;
-            } else if (token == "}") {
-                --depth;
-            }
-        }
-        return true;
+        Insert(insertAt, FComment.Finish());
+        FindBody(last);
+        SkipBody();
     }
 
-    std::string_view text_;
-    std::size_t n_;
-    std::string header_;
-    TLineStartFinder lineStart_;
-    TInsertionFilter* filter_;
-    std::size_t scan_ = 1;
-    bool changed_ = false;
-    std::string result_;
-    // The 0-based offset in text_ up to which the text has been passed on to the result.
-    std::size_t copied_ = 0;
+    // The start of the line that holds the member's first token.
+    std::size_t MemberLineStart() {
+        std::size_t member = FScan;
+        ReadTokenAt(member);
+        return FLineStart(member);
+    }
+
+    // Reads past "private", "public", "protected" and "static" and gives the type token.
+    std::string_view SkipModifiers() {
+        std::string_view token = ReadToken();
+        while (IsModifier(token)) {
+            token = ReadToken();
+        }
+        return token;
+    }
+
+    // After "(": a type and a name for each parameter, up to ")" in the place of a type.
+    void ReadParameters() {
+        for (;;) {
+            std::string_view type = ReadInside();
+            if (type == ")" || FEnded) {
+                return;
+            }
+            if (type == ",") {
+                type = ReadInside();
+                if (FEnded) {
+                    return;
+                }
+            }
+            const std::string_view name = ReadInside();
+            if (FEnded) {
+                return;
+            }
+            FComment.AddParameter(name);
+        }
+    }
+
+    // After "throws": each name up to "{", which it gives.
+    std::string_view ReadExceptions() {
+        for (;;) {
+            const std::string_view token = ReadInside();
+            if (token == "{" || FEnded) {
+                return token;
+            }
+            if (token != ",") {
+                FComment.AddException(token);
+            }
+        }
+    }
+
+    // Up to the body's "{", unless the last token read was that "{".
+    void FindBody(std::string_view last) {
+        if (last != "{") {
+            const std::size_t at = NextOf("{", FScan);
+            FScan = at == FLength ? FLength + 1 : at + 2;
+        }
+    }
+
+    // Over the body by counting braces, up to the "}" that closes it or the end of the text.
+    void SkipBody() {
+        std::int64_t depth = 1;
+        while (depth != 0) {
+            const std::size_t at = NextOf("{}", FScan);
+            if (at == FLength) {
+                FScan = FLength + 1;
+                return;
+            }
+            FScan = at + 2;
+            depth += FText[at] == '{' ? 1 : -1;
+        }
+    }
+
+    std::string_view FText;
+    std::size_t FLength;
+    std::string FHeader;
+    TLineStartFinder FLineStart;
+    TNextPunctuation FNext;
+    TInsertionFilter* FFilter;
+    std::vector<TInsertion>* FRecord;
+    TOutputText FOutput;
+    TMethodComment FComment;
+    // The 1-based scan position.
+    std::size_t FScan = 1;
+    // The text ended inside a construct: the pass is over.
+    bool FEnded = false;
+    bool FChanged = false;
 };
 
 } // namespace
 
 void InsertDocComments(TStringList& document, std::string_view author, std::string_view version,
-                       TInsertionFilter* filter) {
-    TCommentPass pass(document.Text(), author, version, filter);
+                       TInsertionFilter* filter, std::vector<TInsertion>* insertions) {
+    TCommentPass pass(document.Text(), author, version, filter, insertions);
     pass.Run();
     if (pass.Changed()) {
         document.SetText(pass.TakeResult());

@@ -27,12 +27,24 @@ void NextToken(std::string_view text, std::size_t& position, std::string_view& t
 // position: one past the last CR or LF before position, or 1.
 std::size_t LineStart(std::string_view text, std::size_t position);
 
+// One block the comment pass has inserted: the 0-based offset in the document's text as it was
+// before the pass (always the start of a line there) and the block, whole lines that each end
+// with CR LF.
+struct TInsertion {
+    std::size_t offset = 0;
+    std::string text;
+
+    bool operator==(const TInsertion&) const = default;
+};
+
 // Inserts doc comment skeletons before every class, field and method of the document: a class
 // header with the author and version, an empty comment before each field, and a comment with
 // @param, @return and @exception lines before each method. A filter, when given, is asked
-// before each insertion and may leave it out; without one the pass asks nothing.
+// before each insertion and may leave it out; without one the pass asks nothing. When
+// insertions is given, each block inserted is appended to it, in text order.
 void InsertDocComments(TStringList& document, std::string_view author, std::string_view version,
-                       TInsertionFilter* filter = nullptr);
+                       TInsertionFilter* filter = nullptr,
+                       std::vector<TInsertion>* insertions = nullptr);
 
 // Rewrites one file: loads it, inserts the doc comments (through the filter, if any) and saves
 // it over itself, also when nothing was inserted. With a set of rewritten files, a name that

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace quillmark {
 
@@ -51,10 +52,28 @@ TLineEndCensus TakeCensus(std::string_view text) {
     return census;
 }
 
+// Joins the lines of a text without CR, which end at each LF, with CR LF. memchr finds the
+// line ends much faster than a byte-at-a-time test for two values.
+void RejoinLineFeedLines(std::string_view text, std::string& joined) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        const char* lineEnd = lf == nullptr ? end : static_cast<const char*>(lf);
+        joined.append(p, static_cast<std::size_t>(lineEnd - p));
+        joined.append(kLineEnd);
+        p = lineEnd + 1;
+    }
+}
+
 // Splits text into lines at CR LF, lone CR and lone LF, and joins them again with CR LF.
 std::string Rejoin(std::string_view text, const TLineEndCensus& census) {
     std::string joined;
     joined.reserve(text.size() + census.loneEnds + (census.openLastLine ? kLineEnd.size() : 0));
+    if (text.find('\r') == std::string_view::npos) {
+        RejoinLineFeedLines(text, joined);
+        return joined;
+    }
     const std::size_t n = text.size();
     std::size_t pos = 0;
     while (pos < n) {
@@ -113,6 +132,12 @@ void TStringList::SetText(std::string text) {
     }
     ends_.clear();
     indexed_ = false;
+}
+
+std::string TStringList::TakeText() {
+    std::string text = std::move(text_);
+    Clear();
+    return text;
 }
 
 void TStringList::EnsureIndex() const {

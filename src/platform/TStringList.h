@@ -26,6 +26,8 @@ public:
     const std::string& Text() const noexcept { return text_; }
     // Replaces all lines by the split of text at CR LF, a lone CR or a lone LF.
     void SetText(std::string text);
+    // Gives up the text, leaving the list empty.
+    std::string TakeText();
 
     // Reads a whole file and sets its bytes as the text. Throws EFOpenError.
     void LoadFromFile(const std::string& fileName);

@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include "support/CaseName.h"
+#include "support/RandomText.h"
 
 #include <gtest/gtest.h>
 
@@ -166,19 +167,7 @@ TEST(CommentInserter, AuthorAndVersionGoInVerbatimOnOneLine) {
               Header(" Ann B C D ", "1 ") + "class A {\r\n}\r\n");
 }
 
-const std::vector<std::string> kAnyGaps = {" ", " ", " ", "\t", "\r\n", "\n", "\r", ""};
-
-// Random Java-like text: words from the vocabulary with random gaps between.
-std::string RandomText(std::mt19937& random, const std::vector<std::string>& vocabulary,
-                       const std::vector<std::string>& gaps = kAnyGaps) {
-    std::string text;
-    const int length = static_cast<int>(random() % 120);
-    for (int i = 0; i < length; ++i) {
-        text += vocabulary[random() % vocabulary.size()];
-        text += gaps[random() % gaps.size()];
-    }
-    return text;
-}
+using test::RandomText;
 
 // The output is in joined form, and every line of the input is still there, in order, as a
 // whole line.
