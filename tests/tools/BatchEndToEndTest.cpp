@@ -47,6 +47,19 @@ void MakeReadOnly(const std::string& path) {
 
 const std::string kClass = "class A {\nint x;\n}\n";
 
+// Lines as the program prints them: on Windows the C library's text mode ends each with CR LF.
+std::string Printed(const std::string& lines) {
+#ifdef _WIN32
+    std::string crlf;
+    for (const char c : lines) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return crlf;
+#else
+    return lines;
+#endif
+}
+
 // A copy of the worked example, and a tree A, B, C whose B is read-only.
 class BatchEndToEnd : public ::testing::Test {
 protected:
@@ -66,14 +79,15 @@ TEST_F(BatchEndToEnd, RewritesTheWorkedExample) {
         BatchProgram(), {"--yes", "--author", "Dev Team", "--doc-version", "1.2", example.Path()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadFile(example / "Counter.java"), Fixture("Counter.expected.java"));
-    EXPECT_EQ(result.err, "Process 1 of 1\n1 file rewritten\n");
+    EXPECT_EQ(result.err, Printed("Process 1 of 1\n1 file rewritten\n"));
 }
 
 TEST_F(BatchEndToEnd, AReadOnlyFileFailsTheRunThere) {
     const auto result = RunProgram(BatchProgram(), {"--yes", "--quiet", tree.Path()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Cannot create file " + tree / "B.java" +
-                              "\n1 file rewritten before the failure; 2 files left untouched.\n");
+    EXPECT_EQ(result.err,
+              Printed("Cannot create file " + tree / "B.java" +
+                      "\n1 file rewritten before the failure; 2 files left untouched.\n"));
     EXPECT_NE(ReadFile(tree / "A.java"), kClass);
     EXPECT_EQ(ReadFile(tree / "B.java"), kClass);
     EXPECT_EQ(ReadFile(tree / "C.java"), kClass);
@@ -108,7 +122,8 @@ TEST_F(BatchEndToEnd, ExitCodes) {
     for (const auto& c : cases) {
         const auto result = RunProgram(BatchProgram(), c.arguments, "y\n");
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments[0] << ": " << result.err;
-        EXPECT_EQ(result.err.substr(0, c.err.size()), c.err) << c.arguments[0];
+        const std::string err = Printed(c.err);
+        EXPECT_EQ(result.err.substr(0, err.size()), err) << c.arguments[0];
     }
 }
 
