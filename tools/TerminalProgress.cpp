@@ -2,6 +2,7 @@
 
 #include "Console.h"
 
+#include <chrono>
 #include <string>
 
 namespace quillmark::batch {
@@ -88,7 +89,10 @@ void TTerminalProgress::Finish() {
 }
 
 void TTerminalProgress::Print(std::string_view text) {
-    const std::lock_guard lock(FLock);
+    std::unique_lock lock(FLock, std::chrono::seconds(2));
+    if (!lock.owns_lock()) {
+        return;
+    }
     FinishLocked();
     std::fwrite(text.data(), 1, text.size(), FOut);
     std::fflush(FOut);

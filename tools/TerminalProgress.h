@@ -27,7 +27,8 @@ public:
     // Ends the line updated in place, if there is one.
     void Finish();
     // Ends the line updated in place, if there is one, and prints text as it is. Safe on any
-    // thread: what the lines print never runs into each other.
+    // thread: what the lines print never runs into each other. Where another thread has been
+    // stuck printing for a while (an output nobody reads), text is dropped instead of waited on.
     void Print(std::string_view text);
 
     std::int32_t LastIndex() const;
@@ -44,7 +45,7 @@ private:
     const TStringList* FFiles = nullptr;
     std::int32_t FLastIndex = 0;
     std::int32_t FLastCount = 0;
-    mutable std::mutex FLock;
+    mutable std::timed_mutex FLock;
 };
 
 } // namespace quillmark::batch
