@@ -2,6 +2,7 @@
 // extraction of the mask from a file type text.
 #pragma once
 
+#include "FileTypeMask.h"
 #include "ui_MainUnit.h"
 
 #include <QMainWindow>
@@ -46,10 +47,5 @@ private:
 
 // The application's main window, created first at start-up.
 extern TMainForm* MainForm;
-
-// The mask of a file type text: what stands between its first "(" and the first ")" after it;
-// a text without "(" is taken from its start, one without ")" after it to its end. Nothing is
-// trimmed. "Java (*.java)" gives "*.java".
-std::string ExtractMask(std::string_view fileType);
 
 } // namespace quillmark

@@ -6,19 +6,25 @@
 
 namespace quillmark::batch {
 
+// The program's exit codes; a stop ends it with 128 + the signal's number (see Console.h).
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;  // declined, a file failed, or output that could not be written
+constexpr int kExitRefused = 2; // a wrong command line, or no terminal to ask on
+
 struct TBatchOptions {
-    std::string type = "Java (*.java)";
-    std::string author = "Vorlenko";
-    std::string version = "0.1.0";
-    bool yes = false;
-    bool list = false;
-    bool quiet = false;
-    bool careful = false;
-    std::string root;
+    std::string FType = "Java (*.java)";
+    std::string FAuthor = "Vorlenko";
+    std::string FVersion = "0.1.0";
+    bool FYes = false;
+    bool FList = false;
+    bool FQuiet = false;
+    bool FCareful = false;
+    std::string FRoot;
 };
 
 // Reads the arguments as raw bytes. Gives the options, or, when the program has to end at once
-// (--help, --version, a wrong command line), prints what is due and sets exitCode.
+// (--help, --version, a wrong command line or a mask that names no files), prints what is due
+// and sets exitCode.
 std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv, int& exitCode);
 
 } // namespace quillmark::batch

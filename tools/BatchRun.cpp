@@ -1,36 +1,30 @@
 #include "BatchRun.h"
 
+#include "Console.h"
+#include "FileTypeMask.h"
 #include "LoadUnit.h"
-#include "MainUnit.h"
 #include "TerminalProgress.h"
+#include "platform/CallChannel.h"
 #include "platform/FileErrors.h"
 #include "platform/SaveGuard.h"
 #include "platform/qt/QtMainThreadDispatcher.h"
 #include "vxUtils.h"
 
-#include <QCoreApplication>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <csignal>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <pthread.h>
 #include <string>
+#include <thread>
 
 namespace quillmark::batch {
 
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitRefused = 2;
-constexpr int kExitInterrupted = 130;
 
 void PrintLine(std::FILE* out, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), out);
@@ -39,6 +33,10 @@ void PrintLine(std::FILE* out, const std::string& text) {
 
 std::string Files(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " file" : " files");
+}
+
+std::string StoppedText(std::uint64_t rewritten, std::size_t listed) {
+    return "Stopped: " + std::to_string(rewritten) + " of " + Files(listed) + " rewritten";
 }
 
 // What careful mode left out, as the summary tells it.
@@ -52,8 +50,8 @@ std::string LeftOutText(const TLeftOutCounts& leftOut) {
 // Careful mode keeps every file compilable, so it takes no author or version that would end
 // the class comment early. Gives true to go on; otherwise sets the exit code.
 bool AcceptedForCarefulMode(const TBatchOptions& options, int& exitCode) {
-    if (!options.careful || (options.author.find("*/") == std::string::npos &&
-                             options.version.find("*/") == std::string::npos)) {
+    if (!options.FCareful || (options.FAuthor.find("*/") == std::string::npos &&
+                              options.FVersion.find("*/") == std::string::npos)) {
         return true;
     }
     PrintLine(stderr, "quillmark-batch: --careful takes no author or version that holds \"*/\" "
@@ -62,9 +60,19 @@ bool AcceptedForCarefulMode(const TBatchOptions& options, int& exitCode) {
     return false;
 }
 
+// A root that names no folder is a mistake on the command line, not an empty tree.
+bool RootAccepted(const TBatchOptions& options, int& exitCode) {
+    if (RootFolderExists(options.FRoot)) {
+        return true;
+    }
+    PrintLine(stderr, "quillmark-batch: Cannot find folder " + options.FRoot);
+    exitCode = kExitRefused;
+    return false;
+}
+
 // Asks on the terminal whether to go on. Gives true to go on; otherwise sets the exit code.
 bool Confirmed(int& exitCode) {
-    if (::isatty(STDIN_FILENO) == 0) {
+    if (!StandardInputIsTerminal()) {
         PrintLine(stderr, "quillmark-batch: standard input is not a terminal to ask whether all "
                           "files may be replaced; pass --yes to rewrite them without asking");
         exitCode = kExitRefused;
@@ -87,56 +95,52 @@ bool Confirmed(int& exitCode) {
     return false;
 }
 
-// The first Ctrl+C asks the worker to stop after the file in work; the second ends the program
-// at once, once the save in work (if any) is complete, so that no file is torn and no temporary
-// file is left behind. The handler runs on the main thread only (the worker blocks SIGINT), so
-// the save it waits for can always finish.
-std::atomic<TThread*> interruptTarget{nullptr};
-std::atomic<int> interrupts{0};
-
-extern "C" void OnInterrupt(int) {
-    if (interrupts.fetch_add(1) > 0) {
-        HoldSaves();
-        ::_exit(kExitInterrupted);
-    }
-    if (TThread* worker = interruptTarget.load()) {
-        worker->Terminate();
-    }
-    static const char kNote[] = "\nStopping after the file in work (Ctrl+C again to quit now)\n";
-    [[maybe_unused]] const auto ignored = ::write(STDERR_FILENO, kNote, sizeof kNote - 1);
-}
-
-class TInterruptStopsWorker {
+// The first Ctrl+C asks the worker to stop after the file in work. The second one, and any
+// request to end the program, ends it at once: no further file is begun, the save in work (if
+// any) completes first, so that no file is torn and no temporary file is left, and the summary
+// says how far the run got. Runs on the thread the requests arrive on; whichever of that
+// thread and the main thread (at the end of the run) comes first tells how the run ended.
+class TBatchStop : public TStopRequests {
 public:
-    explicit TInterruptStopsWorker(TThread& worker) {
-        interruptTarget.store(&worker);
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
+    TBatchStop(TThread& worker, TTerminalProgress& progress, bool quiet)
+        : FWorker(worker), FProgress(progress), FQuiet(quiet), FSavesAtStart(CompletedSaves()) {}
+
+    void Interrupt() override {
+        if (FInterrupts.fetch_add(1) > 0) {
+            Quit(kExitInterrupted);
+            return;
+        }
+        FWorker.Terminate();
+        FProgress.Print("\nStopping after the file in work (Ctrl+C again to quit now)\n");
     }
-    ~TInterruptStopsWorker() {
-        sigaction(SIGINT, &previous_, nullptr);
-        interruptTarget.store(nullptr);
+
+    void Quit(int exitCode) override {
+        FWorker.Terminate();
+        if (!ClaimTheEnd()) {
+            return; // the run has ended on its own and the main thread tells how
+        }
+        HoldSaves();
+        if (!FQuiet) {
+            FProgress.Print(StoppedText(CompletedSaves() - FSavesAtStart,
+                                        static_cast<std::size_t>(FProgress.LastCount())) +
+                            ".\n");
+        }
+        std::fflush(stderr);
+        std::_Exit(exitCode);
     }
-    TInterruptStopsWorker(const TInterruptStopsWorker&) = delete;
-    TInterruptStopsWorker& operator=(const TInterruptStopsWorker&) = delete;
+
+    // Main thread, once the worker has ended: true when the end is the main thread's to tell;
+    // otherwise a request to quit has it and is about to end the program.
+    bool ClaimTheEnd() { return !FEnded.exchange(true); }
 
 private:
-    struct sigaction previous_ {};
+    TThread& FWorker;
+    TTerminalProgress& FProgress;
+    const bool FQuiet;
+    const std::uint64_t FSavesAtStart;
+    std::atomic<int> FInterrupts{0};
+    std::atomic<bool> FEnded{false};
 };
-
-// Starts the worker with SIGINT blocked on its thread, so that the handler always runs on the
-// main thread.
-void StartWithoutInterrupts(TThread& worker) {
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
-    worker.Start();
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
 
 class TScopedWaitForm {
 public:
@@ -148,21 +152,25 @@ public:
 
 int ListFiles(const TBatchOptions& options) {
     TStringList files;
-    BuildFileList(options.root, ExtractMask(options.type), files);
+    BuildFileList(options.FRoot, ExtractMask(options.FType), files);
     for (std::size_t i = 0; i < files.Count(); ++i) {
         const std::string_view name = files.Strings(i);
         std::fwrite(name.data(), 1, name.size(), stdout);
         std::fputc('\n', stdout);
     }
-    return std::fflush(stdout) == 0 ? kExitDone : kExitFailed;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return kExitDone;
+    }
+    PrintLine(stderr, "quillmark-batch: cannot write to standard output");
+    return kExitFailed;
 }
 
 // Tells how the run ended and gives the exit code; a failure wins over a stop.
 int Summarise(const TLoadThread& worker, const TTerminalProgress& progress,
               const TBatchOptions& options) {
-    const bool quiet = options.quiet;
+    const bool quiet = options.FQuiet;
     const std::string leftOut =
-        options.careful ? "; " + LeftOutText(worker.LeftOut()) : std::string();
+        options.FCareful ? "; " + LeftOutText(worker.LeftOut()) : std::string();
     const std::size_t listed = worker.Files().Count();
     const auto reached = static_cast<std::size_t>(progress.LastIndex());
     if (const std::exception_ptr failure = worker.FatalException()) {
@@ -180,8 +188,7 @@ int Summarise(const TLoadThread& worker, const TTerminalProgress& progress,
     }
     if (reached < listed) {
         if (!quiet) {
-            PrintLine(stderr, "Stopped: " + std::to_string(reached) + " of " + Files(listed) +
-                                  " rewritten" + leftOut + ".");
+            PrintLine(stderr, StoppedText(reached, listed) + leftOut + ".");
         }
         return kExitInterrupted;
     }
@@ -191,32 +198,44 @@ int Summarise(const TLoadThread& worker, const TTerminalProgress& progress,
     return kExitDone;
 }
 
-} // namespace
-
-int RunBatchJob(const TBatchOptions& options, int& argc, char** argv) {
-    if (options.list) {
-        return ListFiles(options);
-    }
-    int exitCode = kExitDone;
-    if (!AcceptedForCarefulMode(options, exitCode) || (!options.yes && !Confirmed(exitCode))) {
-        return exitCode;
-    }
-    QCoreApplication application(argc, argv);
-    TQtMainThreadDispatcher dispatcher;
-    TTerminalProgress progress(stderr, options.quiet);
+// Rewrites the tree on a worker thread while this thread serves the worker's progress reports.
+int RewriteTree(const TBatchOptions& options) {
+    TCallChannel channel;
+    TScopedMainCallChannel mainChannel(channel);
+    TTerminalProgress progress(stderr, options.FQuiet);
     TScopedWaitForm waitForm(progress);
-
-    auto worker = std::make_unique<TLoadThread>(options.root, ExtractMask(options.type),
-                                                options.author, options.version);
-    worker->SetCarefulMode(options.careful);
-    progress.SetWorker(worker.get());
-    worker->SetOnTerminate([](TThread&) { QCoreApplication::quit(); });
-    TInterruptStopsWorker interrupt(*worker);
-    StartWithoutInterrupts(*worker);
-    QCoreApplication::exec();
+    auto worker = std::make_unique<TLoadThread>(options.FRoot, ExtractMask(options.FType),
+                                                options.FAuthor, options.FVersion);
+    worker->SetCarefulMode(options.FCareful);
+    progress.SetFiles(worker->Files());
+    TBatchStop stop(*worker, progress, options.FQuiet);
+    const TStopRouting routing(stop);
+    worker->Start();
     worker->WaitFor();
+    if (!stop.ClaimTheEnd()) {
+        // A request to quit is ending the program once the save in work is complete.
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
     progress.Finish();
     return Summarise(*worker, progress, options);
+}
+
+} // namespace
+
+int RunBatchJob(const TBatchOptions& options) {
+    int exitCode = kExitDone;
+    if (!AcceptedForCarefulMode(options, exitCode) || !RootAccepted(options, exitCode)) {
+        return exitCode;
+    }
+    if (options.FList) {
+        return ListFiles(options);
+    }
+    if (!options.FYes && !Confirmed(exitCode)) {
+        return exitCode;
+    }
+    return RewriteTree(options);
 }
 
 } // namespace quillmark::batch

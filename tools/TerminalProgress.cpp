@@ -1,10 +1,9 @@
 #include "TerminalProgress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "Console.h"
 
+#include <chrono>
 #include <string>
-#include <string_view>
 
 namespace quillmark::batch {
 
@@ -12,14 +11,6 @@ namespace {
 
 constexpr int kBarWidth = 24;
 constexpr std::string_view kRestartLine = "\r\033[K";
-
-std::size_t TerminalWidth(std::FILE* out) {
-    winsize size{};
-    if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-    return 80;
-}
 
 // The end of name in at most room - 1 columns (the last column stays free, so the line never
 // wraps), with "..." in front where it had to be cut (a cut never splits a UTF-8 sequence), and
@@ -51,41 +42,70 @@ std::string FitName(std::string_view name, std::size_t room) {
 } // namespace
 
 TTerminalProgress::TTerminalProgress(std::FILE* out, bool quiet)
-    : out_(out), quiet_(quiet), inPlace_(::isatty(::fileno(out)) != 0) {}
+    : FOut(out), FQuiet(quiet), FInPlace(!quiet && PrepareInPlaceLine(out)), FWidth(0) {}
+
+TTerminalProgress::TTerminalProgress(std::FILE* out, bool quiet, std::size_t width)
+    : FOut(out), FQuiet(quiet), FInPlace(true), FWidth(width) {}
 
 void TTerminalProgress::SetProgress(std::int32_t index, std::int32_t count) {
-    lastIndex_ = index;
-    if (quiet_) {
+    const std::lock_guard lock(FLock);
+    FLastIndex = index;
+    FLastCount = count;
+    if (FQuiet) {
         return;
     }
     const std::string text = "Process " + std::to_string(index) + " of " + std::to_string(count);
-    if (!inPlace_) {
-        std::fprintf(out_, "%s\n", text.c_str());
-        std::fflush(out_);
+    if (!FInPlace) {
+        std::fprintf(FOut, "%s\n", text.c_str());
+        std::fflush(FOut);
         return;
     }
     const int filled = count > 0 ? static_cast<int>(std::int64_t{kBarWidth} * index / count) : 0;
     std::string line = std::string(kRestartLine) + "[" +
                        std::string(static_cast<std::size_t>(filled), '#') +
                        std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') + "] " + text;
-    if (worker_ != nullptr && index >= 1 &&
-        static_cast<std::size_t>(index) <= worker_->Files().Count()) {
+    if (FFiles != nullptr && index >= 1 && static_cast<std::size_t>(index) <= FFiles->Count()) {
         line += "  ";
         const std::size_t used = line.size() - kRestartLine.size();
-        const std::size_t width = TerminalWidth(out_);
-        line += FitName(worker_->Files().Strings(static_cast<std::size_t>(index - 1)),
+        const std::size_t width = FWidth > 0 ? FWidth : TerminalWidth(FOut);
+        line += FitName(FFiles->Strings(static_cast<std::size_t>(index - 1)),
                         width > used ? width - used : 0);
     }
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fflush(out_);
-    lineOpen_ = true;
+    std::fwrite(line.data(), 1, line.size(), FOut);
+    std::fflush(FOut);
+    FLineOpen = true;
+}
+
+void TTerminalProgress::FinishLocked() {
+    if (FLineOpen) {
+        std::fputc('\n', FOut);
+        FLineOpen = false;
+    }
 }
 
 void TTerminalProgress::Finish() {
-    if (lineOpen_) {
-        std::fputc('\n', out_);
-        lineOpen_ = false;
+    const std::lock_guard lock(FLock);
+    FinishLocked();
+}
+
+void TTerminalProgress::Print(std::string_view text) {
+    std::unique_lock lock(FLock, std::chrono::seconds(2));
+    if (!lock.owns_lock()) {
+        return;
     }
+    FinishLocked();
+    std::fwrite(text.data(), 1, text.size(), FOut);
+    std::fflush(FOut);
+}
+
+std::int32_t TTerminalProgress::LastIndex() const {
+    const std::lock_guard lock(FLock);
+    return FLastIndex;
+}
+
+std::int32_t TTerminalProgress::LastCount() const {
+    const std::lock_guard lock(FLock);
+    return FLastCount;
 }
 
 } // namespace quillmark::batch

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <thread>
 
 #ifdef _WIN32
@@ -16,6 +17,7 @@ namespace {
 
 std::atomic<int> savesInWork{0};
 std::atomic<bool> savesHeld{false};
+std::atomic<std::uint64_t> savesCompleted{0};
 
 void PauseBriefly() noexcept {
 #ifdef _WIN32
@@ -28,7 +30,7 @@ void PauseBriefly() noexcept {
 
 } // namespace
 
-TSaveInWork::TSaveInWork() {
+TSaveInWork::TSaveInWork() : exceptionsAtStart_(std::uncaught_exceptions()) {
     // Announce first, then look: with HoldSaves doing the opposite, either the holder sees this
     // save or this save sees the hold.
     for (;;) {
@@ -44,6 +46,10 @@ TSaveInWork::TSaveInWork() {
 }
 
 TSaveInWork::~TSaveInWork() {
+    // Counted before the save leaves the work, so that a holder sees it once it has returned.
+    if (std::uncaught_exceptions() == exceptionsAtStart_) {
+        savesCompleted.fetch_add(1);
+    }
     savesInWork.fetch_sub(1);
 }
 
@@ -52,6 +58,10 @@ void HoldSaves() noexcept {
     while (savesInWork.load() != 0) {
         PauseBriefly();
     }
+}
+
+std::uint64_t CompletedSaves() noexcept {
+    return savesCompleted.load();
 }
 
 } // namespace quillmark

@@ -3,6 +3,8 @@
 // work before it exits.
 #pragma once
 
+#include <cstdint>
+
 namespace quillmark {
 
 // Marks a save as in work for its lifetime. Blocks for good if saves are held: the program is
@@ -13,10 +15,17 @@ public:
     ~TSaveInWork();
     TSaveInWork(const TSaveInWork&) = delete;
     TSaveInWork& operator=(const TSaveInWork&) = delete;
+
+private:
+    int exceptionsAtStart_;
 };
 
 // Keeps any further save from starting and returns once no save is in work. Safe to call from
 // a signal handler.
 void HoldSaves() noexcept;
+
+// How many saves have run to their end without an exception since the program started. Safe
+// to read from any thread; once HoldSaves has returned it no longer changes.
+std::uint64_t CompletedSaves() noexcept;
 
 } // namespace quillmark

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,19 +108,68 @@ TProcessResult RunProgram(const std::string& program, const std::vector<std::str
 
 TProcessResult RunProgramSignalling(const std::string& program,
                                     const std::vector<std::string>& arguments,
-                                    const std::string& trigger, int signal, int times) {
-    int sent = 0;
+                                    const std::vector<std::string>& triggers, int signal) {
+    std::size_t sent = 0;
+    std::size_t from = 0;
     return Run(program, arguments, "", [&](pid_t child, const TProcessResult& so) {
-        int seen = 0;
-        for (auto at = so.err.find(trigger); at != std::string::npos && seen <= sent;
-             at = so.err.find(trigger, at + 1)) {
-            ++seen;
+        if (sent == triggers.size()) {
+            return;
         }
-        if (seen > sent && sent < times) {
+        if (const auto at = so.err.find(triggers[sent], from); at != std::string::npos) {
             ::kill(child, signal);
+            from = at + triggers[sent].size();
             ++sent;
         }
     });
+}
+
+TProcessResult RunProgramStalled(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::vector<int>& closed, int held,
+                                 const std::function<void(int pid)>& inspect) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    ::fcntl(pipeFds[0], F_SETPIPE_SZ, 4096); // the smallest pipe: quickly full
+    auto argv = ArgumentVector(program, arguments);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], held);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        for (const int fd : closed) {
+            ::close(fd);
+        }
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    // The pipe is full once it has less room left than the longest line the program writes at
+    // once; the program then waits, unless it has ended first.
+    const int size = ::fcntl(pipeFds[0], F_GETPIPE_SZ);
+    for (int queued = 0; queued < size - 512;) {
+        ::usleep(10000);
+        siginfo_t state{};
+        if (::ioctl(pipeFds[0], FIONREAD, &queued) != 0 ||
+            ::waitid(P_PID, static_cast<id_t>(child), &state, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            state.si_pid != 0) {
+            break;
+        }
+    }
+    inspect(child);
+    TProcessResult result;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            result.out.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipeFds[0]);
+    result.exitCode = WaitForExit(child);
+    return result;
 }
 
 TProcessResult RunProgramOnTerminal(const std::string& program,

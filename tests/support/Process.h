@@ -1,6 +1,7 @@
 // Runs a program to its end, with given standard input, and collects what it printed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,26 @@ struct TProcessResult {
 TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& input = "");
 
-// The same, and sends signal to the program each time what it has printed on standard error
-// holds trigger once more (the first time, the second time...), up to times signals.
+#ifndef _WIN32
+// The same, and sends signal to the program once for each of triggers, as soon as what it has
+// printed on standard error holds that trigger after where the one before it was found.
 TProcessResult RunProgramSignalling(const std::string& program,
                                     const std::vector<std::string>& arguments,
-                                    const std::string& trigger, int signal, int times = 1);
+                                    const std::vector<std::string>& triggers, int signal);
+
+// Runs program with the standard descriptors in closed closed and standard output or error
+// (held) a pipe that is not read until the program has filled it and waits to write more;
+// inspect then sees the waiting program's process id. The output comes back in out.
+TProcessResult RunProgramStalled(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::vector<int>& closed, int held,
+                                 const std::function<void(int pid)>& inspect);
 
 // The same on a pseudo-terminal: standard input, output and error are all the terminal, and
 // input is typed into it. Everything printed comes back in out.
 TProcessResult RunProgramOnTerminal(const std::string& program,
                                     const std::vector<std::string>& arguments,
                                     const std::string& input);
+#endif
 
 } // namespace quillmark::test

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace quillmark {
@@ -150,10 +152,101 @@ TEST_F(Batch, FailureSaysWhichFileAndHowFarItGot) {
     EXPECT_EQ(ReadFile(dir / "sub/C.java"), kClass);
 }
 
-TEST_F(Batch, EmptyRunSaysSo) {
-    const auto result = RunProgram(kProgram, {"--yes", "relative/root"});
+TEST_F(Batch, AFolderWithoutMatchingFilesIsAnEmptyRun) {
+    const auto result = RunProgram(kProgram, {"--yes", "--type", "*.none", dir.Path()});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "No files to process.\n");
+}
+
+// A root that names no folder is refused before anything is asked or listed.
+TEST_F(Batch, ARootThatNamesNoFolderIsRefused) {
+    for (const std::string& root : {std::string("relative/root"), std::string(""), dir / "missing",
+                                    dir / "notes.txt", dir / "sub/C.java/x"}) {
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"--list"}, {"--yes"}}) {
+            std::vector<std::string> arguments = options;
+            arguments.push_back(root);
+            const auto result = RunProgramOnTerminal(kProgram, arguments, "y\n");
+            EXPECT_EQ(result.exitCode, 2) << root;
+            // What was typed may come back as the terminal's echo; nothing was asked.
+            const std::string refusal = "quillmark-batch: Cannot find folder " + root + "\r\n";
+            EXPECT_TRUE(result.out.ends_with(refusal)) << result.out;
+            EXPECT_EQ(result.out.find("Continue?"), std::string::npos) << result.out;
+        }
+    }
+    EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+}
+
+// "--author=" and the like give an empty text and leave the next argument alone.
+TEST_F(Batch, AnEmptyOptionValueIsAValue) {
+    const auto listed = RunProgram(kProgram, {"--author=", "--list", dir.Path()});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out, dir / "B.java\n" + dir / "Z.java\n" + dir / "sub/C.java\n");
+    EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+    struct {
+        std::vector<std::string> options;
+        const char* author;
+        const char* version;
+    } const cases[] = {
+        {{"--author="}, "", "0.1.0"},
+        {{"--author", ""}, "", "0.1.0"},
+        {{"--doc-version="}, "Vorlenko", ""},
+        {{"--author=", "--doc-version="}, "", ""},
+        {{"--author==", "--doc-version=--list"}, "=", "--list"},
+    };
+    for (const auto& c : cases) {
+        TTempDir tree;
+        WriteFile(tree / "A.java", kClass);
+        std::vector<std::string> arguments = {"--yes", "--quiet"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(tree.Path());
+        const auto result = RunProgram(kProgram, arguments);
+        EXPECT_EQ(result.exitCode, 0) << c.options[0] << result.err;
+        EXPECT_EQ(ReadFile(tree / "A.java"), Commented(c.author, c.version)) << c.options[0];
+    }
+}
+
+TEST_F(Batch, AMaskMustNameFiles) {
+    struct {
+        const char* type;
+        const char* err;
+    } const cases[] = {
+        {"--type=", "quillmark-batch: --type gives an empty mask\n"},
+        {"Java ()", "quillmark-batch: --type gives an empty mask\n"},
+        {" \t ", "quillmark-batch: --type gives an empty mask\n"},
+        {"Java ( )", "quillmark-batch: --type gives an empty mask\n"},
+        {"../*.java", "quillmark-batch: --type: a mask names files, not folders: ../*.java\n"},
+        {"Java (sub/*.java)",
+         "quillmark-batch: --type: a mask names files, not folders: sub/*.java\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--yes", dir.Path()};
+        if (std::string(c.type) == "--type=") {
+            arguments.insert(arguments.begin(), c.type);
+        } else {
+            arguments.insert(arguments.begin(), {"--type", c.type});
+        }
+        const auto result = RunProgram(kProgram, arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.type;
+        EXPECT_EQ(result.err, c.err) << c.type;
+        EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+    }
+}
+
+// What --help, --version and --list print must arrive, or the program says it did not.
+TEST_F(Batch, OutputThatCannotBeWrittenIsAFailure) {
+    for (const char* into : {">/dev/full", ">&-"}) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--help"}, {"--version"}, {"--list", dir.Path()}}) {
+            std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" " + std::string(into),
+                                              kProgram};
+            shell.insert(shell.end(), arguments.begin(), arguments.end());
+            const auto result = RunProgram("/bin/sh", shell);
+            EXPECT_EQ(result.exitCode, 1) << into << " " << arguments[0];
+            EXPECT_EQ(result.err, "quillmark-batch: cannot write to standard output\n")
+                << into << " " << arguments[0];
+        }
+    }
 }
 
 TEST(BatchCommandLine, WrongCommandLinesAreRefused) {
@@ -186,39 +279,128 @@ TEST(BatchCommandLine, ArgumentBytesStayBytes) {
 namespace quillmark {
 namespace {
 
-// The first Ctrl+C stops the run after the file in work: the files before it are rewritten,
-// none after it is touched.
-TEST(BatchInterrupt, FirstInterruptStopsAfterTheFileInWork) {
-    TTempDir dir;
-    constexpr int kFiles = 3000;
-    auto name = [&](int i) {
+// A tree of kFiles small files, F0001.java first, whose third one takes the pass a while.
+class BatchStop : public ::testing::Test {
+protected:
+    static constexpr int kFiles = 3000;
+    static constexpr int kSlow = 3;
+
+    void SetUp() override {
+        for (int i = 1; i <= kFiles; ++i) {
+            WriteFile(Name(i), i == kSlow ? SlowText() : kClass);
+        }
+    }
+    std::string Name(int i) const {
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "F%04d.java", i);
         return dir / buffer;
-    };
-    for (int i = 1; i <= kFiles; ++i) {
-        WriteFile(name(i), kClass);
     }
+    static std::string SlowText() {
+        std::string text;
+        for (int i = 0; i < 2'000'000; ++i) {
+            text += "a b c\n";
+        }
+        return text;
+    }
+    // The number of files the summary says were rewritten; checks that it tells the truth: those
+    // files whole in their new text, every other file whole in its old one, nothing else left.
+    int CheckStoppedRun(const test::TProcessResult& result) {
+        const std::string stopped = "Stopped: ";
+        const auto at = result.err.rfind(stopped);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no summary: " << result.err.substr(result.err.size() - 300);
+            return -1;
+        }
+        const int done = std::atoi(result.err.c_str() + at + stopped.size());
+        EXPECT_EQ(result.err.substr(at), stopped + std::to_string(done) + " of " +
+                                             std::to_string(kFiles) + " files rewritten.\n");
+        for (int i = 1; i <= kFiles; ++i) {
+            const std::string old = i == kSlow ? SlowText() : kClass;
+            const std::string text = ReadFile(Name(i));
+            if (i <= done ? text == old : text != old) {
+                ADD_FAILURE() << "file " << i << " of " << done << " rewritten";
+                break;
+            }
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  kFiles);
+        return done;
+    }
+    TTempDir dir;
+};
+
+// The first Ctrl+C stops the run after the file in work: the files before it are rewritten,
+// none after it is touched.
+TEST_F(BatchStop, FirstInterruptStopsAfterTheFileInWork) {
     const auto result =
-        test::RunProgramSignalling(kProgram, {"--yes", dir.Path()}, "Process 2 of", SIGINT);
+        test::RunProgramSignalling(kProgram, {"--yes", dir.Path()}, {"Process 2 of"}, SIGINT);
     ASSERT_EQ(result.exitCode, 130) << result.err.substr(result.err.size() - 300);
-    const std::string stopped = "Stopped: ";
-    const auto at = result.err.find(stopped);
-    ASSERT_NE(at, std::string::npos);
-    const int done = std::atoi(result.err.c_str() + at + stopped.size());
-    EXPECT_NE(result.err.find(" of 3000 files rewritten."), std::string::npos);
-    ASSERT_GE(done, 2);
-    ASSERT_LT(done, kFiles);
-    for (int i : {1, done}) {
-        EXPECT_EQ(ReadFile(name(i)), Commented("Vorlenko", "0.1.0")) << i;
+    EXPECT_NE(result.err.find("Stopping after the file in work (Ctrl+C again to quit now)"),
+              std::string::npos);
+    const int done = CheckStoppedRun(result);
+    EXPECT_GE(done, 2);
+    EXPECT_LT(done, kFiles);
+}
+
+// The second Ctrl+C, TERM, HUP and QUIT end the run now, in the middle of the slow file's pass:
+// that file is not saved, and the summary counts the files before it.
+TEST_F(BatchStop, EndingSignalsQuitNowWithoutTearingAFile) {
+    const std::string slowStarts = "Process " + std::to_string(kSlow) + " of";
+    struct {
+        int signal;
+        std::vector<std::string> triggers;
+        int exitCode;
+    } const cases[] = {
+        {SIGINT, {slowStarts, "Ctrl+C again"}, 130},
+        {SIGTERM, {slowStarts}, 143},
+        {SIGHUP, {slowStarts}, 129},
+        {SIGQUIT, {slowStarts}, 131},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        const auto result =
+            test::RunProgramSignalling(kProgram, {"--yes", dir.Path()}, c.triggers, c.signal);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.substr(result.err.size() - 300);
+        EXPECT_EQ(CheckStoppedRun(result), kSlow - 1);
+        for (int i = 1; i < kSlow; ++i) {
+            WriteFile(Name(i), kClass);
+        }
     }
-    for (int i : {done + 1, kFiles}) {
-        EXPECT_EQ(ReadFile(name(i)), kClass) << i;
+}
+
+// Started with standard descriptors closed, the program opens the null device on them, so
+// that no file it opens can take their numbers. It is looked at while it waits to write on the
+// one left open.
+TEST_F(BatchStop, ClosedStandardDescriptorsAreTakenByTheNullDevice) {
+    struct {
+        std::vector<std::string> arguments;
+        std::vector<int> closed;
+        int held;
+    } const cases[] = {
+        {{"--list", dir.Path()}, {0, 2}, 1},
+        {{"--yes", dir.Path()}, {0, 1}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        const auto result =
+            test::RunProgramStalled(kProgram, c.arguments, c.closed, c.held, [&](int pid) {
+                for (const int fd : c.closed) {
+                    const std::string entry =
+                        "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+                    std::error_code error;
+                    EXPECT_EQ(std::filesystem::read_symlink(entry, error), "/dev/null") << fd;
+                    // Opened for reading only, so that a write to it fails and can be reported.
+                    const std::string info =
+                        ReadFile("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+                    const auto flags = info.find("flags:");
+                    ASSERT_NE(flags, std::string::npos);
+                    EXPECT_EQ(std::strtol(info.c_str() + flags + 6, nullptr, 8) & O_ACCMODE,
+                              O_RDONLY);
+                }
+            });
+        EXPECT_EQ(result.exitCode, 0) << result.out.substr(0, 200);
     }
-    // No temporary file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                            std::filesystem::directory_iterator()),
-              kFiles);
 }
 
 } // namespace

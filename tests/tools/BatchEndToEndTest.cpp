@@ -1,0 +1,131 @@
+// quillmark-batch end to end on every platform: the real program, through the real directory
+// search and save, on a small tree.
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "platform/Win32.h"
+#else
+#include <sys/stat.h>
+#endif
+
+#include <string>
+#include <vector>
+
+namespace quillmark {
+namespace {
+
+using test::Fixture;
+using test::ReadFile;
+using test::RunProgram;
+using test::TTempDir;
+using test::WriteFile;
+
+#ifdef _WIN32
+// The program built beside this test program.
+std::string BatchProgram() {
+    char path[MAX_PATH + 1];
+    const DWORD size = ::GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path, size);
+    return folder.substr(0, folder.find_last_of('\\') + 1) + "quillmark-batch.exe";
+}
+
+void MakeReadOnly(const std::string& path) {
+    ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+}
+#else
+std::string BatchProgram() {
+    return QUILLMARK_BATCH;
+}
+
+void MakeReadOnly(const std::string& path) {
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+}
+#endif
+
+const std::string kClass = "class A {\nint x;\n}\n";
+
+// Lines as the program prints them: on Windows the C library's text mode ends each with CR LF.
+std::string Printed(const std::string& lines) {
+#ifdef _WIN32
+    std::string crlf;
+    for (const char c : lines) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return crlf;
+#else
+    return lines;
+#endif
+}
+
+// A copy of the worked example, and a tree A, B, C whose B is read-only.
+class BatchEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile(example / "Counter.java", Fixture("Counter.java"));
+        for (const char* name : {"A.java", "B.java", "C.java"}) {
+            WriteFile(tree / name, kClass);
+        }
+        MakeReadOnly(tree / "B.java");
+    }
+    TTempDir example;
+    TTempDir tree;
+};
+
+TEST_F(BatchEndToEnd, RewritesTheWorkedExample) {
+    const auto result = RunProgram(
+        BatchProgram(), {"--yes", "--author", "Dev Team", "--doc-version", "1.2", example.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(example / "Counter.java"), Fixture("Counter.expected.java"));
+    EXPECT_EQ(result.err, Printed("Process 1 of 1\n1 file rewritten\n"));
+}
+
+TEST_F(BatchEndToEnd, AReadOnlyFileFailsTheRunThere) {
+    const auto result = RunProgram(BatchProgram(), {"--yes", "--quiet", tree.Path()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              Printed("Cannot create file " + tree / "B.java" +
+                      "\n1 file rewritten before the failure; 2 files left untouched.\n"));
+    EXPECT_NE(ReadFile(tree / "A.java"), kClass);
+    EXPECT_EQ(ReadFile(tree / "B.java"), kClass);
+    EXPECT_EQ(ReadFile(tree / "C.java"), kClass);
+}
+
+// The exit codes: 0 done, 1 a failed file, 2 a wrong command line or no terminal to ask on.
+TEST_F(BatchEndToEnd, ExitCodes) {
+    const std::string missing = example / "missing";
+    struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string err; // the start of what the program prints on standard error
+    } const cases[] = {
+        {{"--yes", "--quiet", example.Path()}, 0, ""},
+        {{"--list", tree.Path()}, 0, ""},
+        {{"--yes", "--quiet", tree.Path()}, 1, "Cannot create file "},
+        {{example.Path()}, 2, "quillmark-batch: standard input is not a terminal"},
+        {{"--bogus", example.Path()}, 2, "quillmark-batch: "},
+        {{"--yes", missing}, 2, "quillmark-batch: Cannot find folder " + missing + "\n"},
+        {{"--yes", "--type=", example.Path()}, 2, "quillmark-batch: --type gives an empty mask\n"},
+        {{"--yes", "--type", "../*.java", example.Path()},
+         2,
+         "quillmark-batch: --type: a mask names files, not folders: ../*.java\n"},
+#ifdef _WIN32
+        {{"--yes", "--type", "x\\*.java", example.Path()},
+         2,
+         "quillmark-batch: --type: a mask names files, not folders: x\\*.java\n"},
+#else
+        {{"--yes", "--quiet", "--type", "x\\*.java", example.Path()}, 0, ""}, // a name byte
+#endif
+    };
+    for (const auto& c : cases) {
+        const auto result = RunProgram(BatchProgram(), c.arguments, "y\n");
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments[0] << ": " << result.err;
+        const std::string err = Printed(c.err);
+        EXPECT_EQ(result.err.substr(0, err.size()), err) << c.arguments[0];
+    }
+}
+
+} // namespace
+} // namespace quillmark

@@ -1,0 +1,95 @@
+#include "TerminalProgress.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace quillmark::batch {
+namespace {
+
+// A file that stands in for the terminal; Text() gives what was written to it.
+class TCapture {
+public:
+    TCapture() : FFile(std::tmpfile(), &std::fclose) {}
+    std::FILE* File() const { return FFile.get(); }
+    std::string Text() const {
+        std::fflush(FFile.get());
+        std::rewind(FFile.get());
+        std::string text;
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, FFile.get())) > 0;) {
+            text.append(buffer, got);
+        }
+        return text;
+    }
+
+private:
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> FFile;
+};
+
+TEST(TerminalProgress, OneLinePerFileWhereNothingIsUpdatedInPlace) {
+    TCapture capture;
+    TTerminalProgress progress(capture.File(), false);
+    progress.SetProgress(1, 2);
+    progress.SetProgress(2, 2);
+    progress.Finish();
+    EXPECT_EQ(capture.Text(), "Process 1 of 2\nProcess 2 of 2\n");
+    EXPECT_EQ(progress.LastIndex(), 2);
+}
+
+TEST(TerminalProgress, QuietRecordsAndShowsNothing) {
+    TCapture capture;
+    TTerminalProgress progress(capture.File(), true);
+    progress.SetProgress(3, 7);
+    progress.Finish();
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_EQ(progress.LastIndex(), 3);
+    EXPECT_EQ(progress.LastCount(), 7);
+}
+
+// The line on a terminal: the bar, the count and as much of the file's name as fits in the
+// width less one column, cut at its front, never inside a UTF-8 sequence, control bytes shown
+// as "?".
+TEST(TerminalProgress, InPlaceLineFitsTheNameToTheWidth) {
+    struct {
+        const char* name;
+        std::size_t width;
+        const char* shown;
+    } const cases[] = {
+        {"/t/A.java", 80, "/t/A.java"},
+        {"/t/0123456789/A.java", 64, "/t/0123456789/A.java"},      // 20 columns of 20 left
+        {"/t/0123456789/AB.java", 64, "...123456789/AB.java"},     // one more: cut to 20
+        {"/t/x\xC3\xA9yz/Abc.java", 60, "...\xC3\xA9yz/Abc.java"}, // cut just before é
+        {"/t/x\xC3\xA9yz/Abcd.java", 60, "...yz/Abcd.java"},       // cut inside é: past it
+        {"/t/a\nb\033[2J\x7F.java", 80, "/t/a?b?[2J?.java"},
+        {"/t/A.java", 47, ""}, // no room for a name worth showing
+    };
+    // "\r\033[K", then "[" + 12 "#" + 12 " " + "] Process 2 of 4  " in the first 43 columns.
+    const std::string head = "\r\033[K[############            ] Process 2 of 4  ";
+    for (const auto& c : cases) {
+        TStringList files;
+        files.Add("/first");
+        files.Add(c.name);
+        TCapture capture;
+        TTerminalProgress progress(capture.File(), false, c.width);
+        progress.SetFiles(files);
+        progress.SetProgress(2, 4);
+        const std::string text = capture.Text();
+        EXPECT_EQ(text, head + c.shown) << c.name << " in " << c.width;
+        EXPECT_LT(text.size() - 4, c.width) << c.name; // the line never reaches the last column
+    }
+}
+
+TEST(TerminalProgress, PrintEndsTheLineInWorkFirst) {
+    TCapture capture;
+    TTerminalProgress progress(capture.File(), false, 80);
+    progress.SetProgress(1, 1);
+    progress.Print("note\n");
+    progress.Finish(); // the line is ended already
+    EXPECT_EQ(capture.Text(), "\r\033[K[########################] Process 1 of 1\nnote\n");
+}
+
+} // namespace
+} // namespace quillmark::batch
