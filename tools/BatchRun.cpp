@@ -7,7 +7,6 @@
 #include "platform/CallChannel.h"
 #include "platform/FileErrors.h"
 #include "platform/SaveGuard.h"
-#include "platform/qt/QtMainThreadDispatcher.h"
 #include "vxUtils.h"
 
 #include <algorithm>
