@@ -81,6 +81,8 @@ TPathAt::~TPathAt() {
     }
 }
 
-std::string TPathAt::Sibling(const std::string& name) const { return FFolderPrefix + name; }
+std::string TPathAt::Sibling(const std::string& name) const {
+    return FFolderPrefix + name;
+}
 
 } // namespace quillmark

@@ -29,7 +29,9 @@ struct TScanCase {
     std::vector<std::string> tokens;
 };
 
-void PrintTo(const TScanCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+void PrintTo(const TScanCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
 
 class Scanner : public ::testing::TestWithParam<TScanCase> {};
 
@@ -39,22 +41,23 @@ TEST_P(Scanner, CutsTheTextIntoTokens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Scanner,
-    ::testing::Values(
-        TScanCase{"public class Stack extends Object {",
-                  {"public", "class", "Stack", "extends", "Object", "{"}},
-        TScanCase{"\tpublic\tint", {"public", "int"}},
-        TScanCase{"String[] args)", {"String[]", "args", ")"}},
-        TScanCase{"x=a+b;", {"x=a+b", ";"}},
-        TScanCase{"import java.io.*;", {"import", "java.io.", "*", ";"}},
-        TScanCase{"/**/", {"/", "*", "*", "/"}},
-        TScanCase{"* /\r\n/", {"*", "/", "/"}},
-        TScanCase{"class{count;", {"class", "{", "count", ";"}},
-        TScanCase{"\"a, b\"", {"\"a", ",", "b\""}},
-        TScanCase{"Gr\xFC\xDF" "e x", {"Gr\xFC\xDF" "e", "x"}},
-        TScanCase{"a\fb", {"a\fb"}},
-        TScanCase{"a\0b c"s, {"a\0b"s, "c"}},
-        TScanCase{" \t\r\n ", {}},
-        TScanCase{"", {}}));
+    ::testing::Values(TScanCase{"public class Stack extends Object {",
+                                {"public", "class", "Stack", "extends", "Object", "{"}},
+                      TScanCase{"\tpublic\tint", {"public", "int"}},
+                      TScanCase{"String[] args)", {"String[]", "args", ")"}},
+                      TScanCase{"x=a+b;", {"x=a+b", ";"}},
+                      TScanCase{"import java.io.*;", {"import", "java.io.", "*", ";"}},
+                      TScanCase{"/**/", {"/", "*", "*", "/"}},
+                      TScanCase{"* /\r\n/", {"*", "/", "/"}},
+                      TScanCase{"class{count;", {"class", "{", "count", ";"}},
+                      TScanCase{"\"a, b\"", {"\"a", ",", "b\""}},
+                      TScanCase{"Gr\xFC\xDF"
+                                "e x",
+                                {"Gr\xFC\xDF"
+                                 "e",
+                                 "x"}},
+                      TScanCase{"a\fb", {"a\fb"}}, TScanCase{"a\0b c"s, {"a\0b"s, "c"}},
+                      TScanCase{" \t\r\n ", {}}, TScanCase{"", {}}));
 
 TEST(Scanner, EmptyTokenRepeatsAtTheEnd) {
     const std::string text = "x ";
