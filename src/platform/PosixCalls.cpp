@@ -80,6 +80,9 @@ int TPosixCalls::Renameat(int fromFolder, const char* from, int toFolder, const 
 int TPosixCalls::Unlinkat(int folder, const char* path, int flags) {
     return ::unlinkat(folder, path, flags);
 }
+int TPosixCalls::Linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    return ::linkat(fromFolder, from, toFolder, to, flags);
+}
 ssize_t TPosixCalls::Write(int fd, const void* buffer, size_t size) {
     return ::write(fd, buffer, size);
 }

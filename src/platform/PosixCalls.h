@@ -35,6 +35,7 @@ public:
     virtual int Fstatat(int folder, const char* path, struct stat* info, int flags);
     virtual int Renameat(int fromFolder, const char* from, int toFolder, const char* to);
     virtual int Unlinkat(int folder, const char* path, int flags);
+    virtual int Linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
     virtual ssize_t Write(int fd, const void* buffer, size_t size);
 
     // Directory reads.

@@ -378,30 +378,60 @@ private:
 
     // Copies the opened file's content whole to a new backup file beside it, readable by its
     // owner only, and gives its name relative to the folder; empty, with no backup left, when
-    // that cannot be done (no room, or the folder refuses new files).
+    // that cannot be done (no room, or the folder refuses new files). Where the system can, the
+    // copy is made without a name and gets its name only once it is whole, so a process killed
+    // during the copy leaves no backup that lacks part of the old content.
     std::string MakeBackup() {
         const std::string& name = place_.at.Name();
         const std::string_view baseName =
             std::string_view(name).substr(name.rfind('/') + 1); // npos + 1: the whole name
+        const auto backupName = [&] { return BackupFileName(baseName); };
         std::string backup;
-        TDescriptor copy(CreateBeside(
-            place_, [&] { return BackupFileName(baseName); }, 0600, backup));
+#ifdef O_TMPFILE
+        if (TDescriptor unnamed(PosixCalls().Openat(place_.Folder(), place_.at.Sibling(".").c_str(),
+                                                    O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+            unnamed.Valid()) {
+            if (!CopyOpenedTo(unnamed.Get())) {
+                return {};
+            }
+            // A name through /proc needs no privilege, which AT_EMPTY_PATH would.
+            const std::string self = "/proc/self/fd/" + std::to_string(unnamed.Get());
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                backup = place_.at.Sibling(backupName());
+                if (PosixCalls().Linkat(AT_FDCWD, self.c_str(), place_.Folder(), backup.c_str(),
+                                        AT_SYMLINK_FOLLOW) == 0) {
+                    return backup;
+                }
+                if (errno != EEXIST) {
+                    break;
+                }
+            }
+            return {};
+        }
+#endif
+        TDescriptor copy(CreateBeside(place_, backupName, 0600, backup));
         if (!copy.Valid()) {
             return {};
         }
-        std::array<char, kChunk> chunk;
-        bool copied = true;
-        for (off_t at = 0; copied && at < opened_.st_size;) {
-            const ssize_t got = PosixCalls().Pread(read_.Get(), chunk.data(), chunk.size(), at);
-            copied = got > 0 &&
-                     WriteAll(copy.Get(), std::string_view(chunk.data(), static_cast<size_t>(got)));
-            at += got;
-        }
-        if (copied && copy.Close()) {
+        if (CopyOpenedTo(copy.Get()) && copy.Close()) {
             return backup;
         }
         PosixCalls().Unlinkat(place_.Folder(), backup.c_str(), 0);
         return {};
+    }
+
+    // Copies the opened file's content, from its start, to the file open as fd.
+    bool CopyOpenedTo(int fd) {
+        std::array<char, kChunk> chunk;
+        for (off_t at = 0; at < opened_.st_size;) {
+            const ssize_t got = PosixCalls().Pread(read_.Get(), chunk.data(), chunk.size(), at);
+            if (got <= 0 ||
+                !WriteAll(fd, std::string_view(chunk.data(), static_cast<size_t>(got)))) {
+                return false;
+            }
+            at += got;
+        }
+        return true;
     }
 
     const std::string name_;

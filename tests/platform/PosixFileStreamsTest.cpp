@@ -379,6 +379,10 @@ TEST_P(StoppedSave, LeavesTheOldOrTheNewContentWhole) {
             EXPECT_FALSE(leftOver.ends_with(".tmp")) << leftOver << ", step " << step;
             if (content != kOld && content != kNew) {
                 ASSERT_FALSE(leftOver.empty()) << "torn without a backup, step " << step;
+            }
+            // A backup that is left is whole, even when the file is too: a user who finds one
+            // may copy it back.
+            if (!leftOver.empty()) {
                 EXPECT_EQ(ReadFile(dir / leftOver), kOld) << "step " << step;
             }
         } else {
