@@ -123,6 +123,18 @@ TProcessResult RunProgramSignalling(const std::string& program,
     });
 }
 
+TProcessResult RunProgramActing(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::string& trigger, const std::function<void()>& act) {
+    bool acted = false;
+    return Run(program, arguments, "", [&](pid_t, const TProcessResult& so) {
+        if (!acted && so.err.find(trigger) != std::string::npos) {
+            acted = true;
+            act();
+        }
+    });
+}
+
 TProcessResult RunProgramStalled(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::vector<int>& closed, int held,

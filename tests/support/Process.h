@@ -24,6 +24,12 @@ TProcessResult RunProgramSignalling(const std::string& program,
                                     const std::vector<std::string>& arguments,
                                     const std::vector<std::string>& triggers, int signal);
 
+// The same, and calls act once, as soon as what the program has printed on standard error holds
+// trigger.
+TProcessResult RunProgramActing(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::string& trigger, const std::function<void()>& act);
+
 // Runs program with the standard descriptors in closed closed and standard output or error
 // (held) a pipe that is not read until the program has filled it and waits to write more;
 // inspect then sees the waiting program's process id. The output comes back in out.

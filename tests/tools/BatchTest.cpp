@@ -369,6 +369,23 @@ TEST_F(BatchStop, EndingSignalsQuitNowWithoutTearingAFile) {
     }
 }
 
+// A folder of the tree that is swapped for a link to a folder outside it while the run works on
+// an earlier file is not followed: the listing passes over such links, so the run must not
+// reach through one either. Nothing outside the tree changes.
+TEST_F(BatchStop, AFolderSwappedForALinkDuringTheRunIsNotFollowed) {
+    TTempDir outside;
+    std::filesystem::create_directory(dir / "z");
+    WriteFile(dir / "z/X.java", kClass);
+    WriteFile(outside / "X.java", kClass);
+    const auto result = test::RunProgramActing(
+        kProgram, {"--yes", dir.Path()}, "Process " + std::to_string(kSlow) + " of", [&] {
+            std::filesystem::rename(dir / "z", dir / "z.moved");
+            std::filesystem::create_directory_symlink(outside.Path(), dir / "z");
+        });
+    EXPECT_EQ(ReadFile(outside / "X.java"), kClass) << result.err.substr(result.err.size() - 300);
+    EXPECT_EQ(ReadFile(dir / "z.moved/X.java"), kClass);
+}
+
 // Started with standard descriptors closed, the program opens the null device on them, so
 // that no file it opens can take their numbers. It is looked at while it waits to write on the
 // one left open.
