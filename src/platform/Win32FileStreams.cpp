@@ -127,13 +127,29 @@ HANDLE CreateBeside(const std::string& fileName, TNewName newName, std::string& 
     return INVALID_HANDLE_VALUE;
 }
 
-// Copies what the file holds from its start to a new backup file beside it and gives the
-// backup's full name; empty, with no backup left, when that cannot be done.
-std::string MakeBackup(const std::string& fileName, HANDLE file) {
-    std::string backupName;
+// Gives the whole copy tempName the backup's name beside fileName; empty when no name can be
+// had. A name taken already is passed over for the next.
+std::string NameBackup(const std::string& fileName, const std::string& tempName) {
     const std::string baseName = BaseNameOf(fileName);
-    THandle backup(CreateBeside(
-        fileName, [&] { return BackupFileName(baseName); }, backupName));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string backupName = SiblingOf(fileName, BackupFileName(baseName));
+        if (::MoveFileExA(tempName.c_str(), backupName.c_str(), 0)) {
+            return backupName;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    return {};
+}
+
+// Copies what the file holds from its start to a new backup file beside it and gives the
+// backup's full name; empty, with no backup left, when that cannot be done. The copy is made
+// under a temporary name and takes the backup's name only once it is whole, so a backup that
+// outlives the program always holds the old content whole.
+std::string MakeBackup(const std::string& fileName, HANDLE file) {
+    std::string tempName;
+    THandle backup(CreateBeside(fileName, TemporaryFileName, tempName));
     if (!backup.Valid()) {
         return {};
     }
@@ -159,10 +175,13 @@ std::string MakeBackup(const std::string& fileName, HANDLE file) {
         at += got;
     }
     if (copied && backup.Close()) {
-        return backupName;
+        std::string backupName = NameBackup(fileName, tempName);
+        if (!backupName.empty()) {
+            return backupName;
+        }
     }
     backup.Close();
-    ::DeleteFileA(backupName.c_str());
+    ::DeleteFileA(tempName.c_str());
     return {};
 }
 
