@@ -22,6 +22,11 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace quillmark::batch {
 
 namespace {
@@ -186,6 +191,10 @@ std::string DiffName(std::string_view fileName, std::size_t rootLength) {
 
 // Prints the diff of the whole run, file by file in list order, on this thread; writes no file.
 int DiffTree(const TBatchOptions& options) {
+#ifdef _WIN32
+    // The diff is bytes: text mode would turn each LF into CR LF and each CR LF into CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     TStringList files;
     BuildFileList(options.FRoot, ExtractMask(options.FType), files);
     const std::size_t rootLength = StripTrailingBackslash(GetTruePathName(options.FRoot)).size();
