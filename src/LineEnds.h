@@ -5,6 +5,7 @@
 #pragma once
 
 #include "InsertionFilter.h"
+#include "LineEndMode.h"
 #include "LoadUnit.h"
 
 #include <cstddef>
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace quillmark {
-
-enum class TLineEndMode : std::uint8_t {
-    // Every line ends with CR LF, the last one included.
-    CrLf,
-    // Every line end of the input stays as it is (LF, CR LF, lone CR), a last line without one
-    // keeps lacking it, and each inserted line ends with the input's first line end (LF when it
-    // has none).
-    Keep,
-};
 
 // One change of a rewrite in the input's bytes: [start, end) gives way to text.
 struct TByteEdit {

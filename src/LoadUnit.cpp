@@ -1,6 +1,8 @@
 #include "LoadUnit.h"
 
+#include "LineEnds.h"
 #include "LoadJobs.h"
+#include "UnifiedDiff.h"
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
 #include "vxUtils.h"
@@ -577,24 +579,55 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
     }
 }
 
-void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter, TRewrittenFiles* rewritten) {
+namespace {
+
+// Opens the file and, unless its name leads to a file of the set, claims it, reads it and hands the
+// file, its bytes and their rewrite to act.
+template <class TAct>
+void RewriteFile(const std::string& fileName, std::string_view author, std::string_view version,
+                 TInsertionFilter* filter, TRewrittenFiles* rewritten, TLineEndMode mode,
+                 TAct&& act) {
     try {
         TSourceFile file(fileName);
         // Claimed as soon as it is open, so that no other name of it is taken on meanwhile.
         if (rewritten != nullptr && !rewritten->Claim(file.Identity())) {
             return;
         }
-        TStringList lines;
-        lines.SetText(file.Read());
-        InsertDocComments(lines, author, version, filter);
-        file.Save(lines.Text());
-        if (rewritten != nullptr) {
-            rewritten->Record(file.Identity());
-        }
+        const std::string input = file.Read();
+        act(file, input, RewriteText(input, author, version, filter, mode));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(fileName);
     }
+}
+
+} // namespace
+
+void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
+                 TInsertionFilter* filter, TRewrittenFiles* rewritten, TLineEndMode mode) {
+    RewriteFile(fileName, author, version, filter, rewritten, mode,
+                [&](TSourceFile& file, std::string_view, const TRewrite& rewrite) {
+                    // CR LF line ends keep their old habit of saving every file; kept ones leave
+                    // an unchanged file as it is, its modification time included.
+                    if (mode == TLineEndMode::CrLf || rewrite.changed) {
+                        file.Save(rewrite.output);
+                    }
+                    if (rewritten != nullptr) {
+                        rewritten->Record(file.Identity());
+                    }
+                });
+}
+
+std::string DiffFile(const std::string& fileName, std::string_view rel, std::string_view author,
+                     std::string_view version, TInsertionFilter* filter, TRewrittenFiles* rewritten,
+                     TLineEndMode mode) {
+    std::string diff;
+    RewriteFile(fileName, author, version, filter, rewritten, mode,
+                [&](TSourceFile&, std::string_view input, const TRewrite& rewrite) {
+                    if (rewrite.changed) {
+                        diff = RewriteDiff(rel, input, rewrite.insertions, mode);
+                    }
+                });
+    return diff;
 }
 
 namespace {
@@ -622,6 +655,10 @@ TLoadThread::~TLoadThread() {
 
 void TLoadThread::SetCarefulMode(bool careful) {
     FCarefulMode = careful;
+}
+
+void TLoadThread::SetKeepLineEnds(bool keep) {
+    FLineEnds = keep ? TLineEndMode::Keep : TLineEndMode::CrLf;
 }
 
 void TLoadThread::SetJobs(int jobs) {
@@ -675,7 +712,7 @@ void TLoadThread::ShowProgress(std::int32_t index) {
 }
 
 void TLoadThread::ProcessFile(const std::string& fileName, TCarefulMode* careful) {
-    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful, &FRewrittenFiles);
+    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful, &FRewrittenFiles, FLineEnds);
 }
 
 } // namespace quillmark

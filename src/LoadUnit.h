@@ -3,6 +3,7 @@
 
 #include "CarefulMode.h"
 #include "InsertionFilter.h"
+#include "LineEndMode.h"
 #include "platform/FileIdentity.h"
 #include "platform/TStringList.h"
 #include "platform/TThread.h"
@@ -47,11 +48,21 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
                        std::vector<TInsertion>* insertions = nullptr);
 
 // Rewrites one file: loads it, inserts the doc comments (through the filter, if any) and saves
-// it over itself, also when nothing was inserted. With a set of rewritten files, a name that
-// leads to a file of the set is passed over, and the file is added to it. Throws the file
-// errors of TSourceFile, and EOutOfMemory when its text does not fit in memory.
+// it over itself in the given form. With CR LF line ends it is saved also when nothing was
+// inserted; with kept line ends a file whose bytes would not change is not written at all.
+// With a set of rewritten files, a name that leads to a file of the set is passed over, and the
+// file is added to it. Throws the file errors of TSourceFile, and EOutOfMemory when its text
+// does not fit in memory.
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter = nullptr, TRewrittenFiles* rewritten = nullptr);
+                 TInsertionFilter* filter = nullptr, TRewrittenFiles* rewritten = nullptr,
+                 TLineEndMode mode = TLineEndMode::CrLf);
+
+// What ProcessFile would change in the file, as a unified diff that names it rel; writes
+// nothing. Empty when the bytes would not change, or when the name leads to a file of the set
+// (which the file is added to otherwise). Throws as ProcessFile does.
+std::string DiffFile(const std::string& fileName, std::string_view rel, std::string_view author,
+                     std::string_view version, TInsertionFilter* filter, TRewrittenFiles* rewritten,
+                     TLineEndMode mode);
 
 // What the worker reports its progress to: the application's one progress dialog (or, without
 // a window, whatever stands in its place).
@@ -87,6 +98,9 @@ public:
 
     // Careful mode for the run (off by default); set before Start.
     void SetCarefulMode(bool careful);
+    // Kept line ends for the run instead of CR LF after every line (off by default); set before
+    // Start.
+    void SetKeepLineEnds(bool keep);
     // The number of workers that rewrite files (at least 1; 1 by default); set before Start.
     // Throws std::invalid_argument for a number below 1.
     void SetJobs(int jobs);
@@ -121,6 +135,7 @@ private:
     const std::string FAuthor;
     const std::string FVersion;
     bool FCarefulMode = false;
+    TLineEndMode FLineEnds = TLineEndMode::CrLf;
     std::size_t FJobs = 1;
     // Careful mode's state, one per worker (it keeps the text in hand); empty when it is off.
     std::vector<TCarefulMode> FCareful;

@@ -53,7 +53,7 @@ void TWaitForm::RunBatch(const std::string& root, const std::string& mask,
     FFailure = nullptr;
     FThread = std::make_unique<TLoadThread>(root, mask, author, version);
     FThread->SetCarefulMode(options.careful);
-    // Not yet: the worker cannot keep line ends. FThread->SetKeepLineEnds(options.keepLineEnds);
+    FThread->SetKeepLineEnds(options.keepLineEnds);
     FThread->SetOnTerminate([this](TThread& sender) { ThreadDone(sender); });
     FThread->SetFreeOnTerminate(false);
     {

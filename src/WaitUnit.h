@@ -18,8 +18,8 @@ namespace quillmark {
 struct TRunOptions {
     // Leaves out the comments that would break the code or document a member twice.
     bool careful = false;
-    // Keeps each file's own line ends instead of CR LF after every line. Carried as far as
-    // RunBatch only: the worker cannot keep line ends yet.
+    // Keeps each file's own line ends instead of CR LF after every line, and leaves a file that
+    // would not change unwritten.
     bool keepLineEnds = false;
 };
 

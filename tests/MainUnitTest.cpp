@@ -1,5 +1,5 @@
 // The main window: its defaults, the roads to Make, the checks before the question, whole runs
-// from Make to the rewritten tree (careful mode too), the failure message, the folder picker,
+// from Make to the rewritten tree (with each option too), the failure message, the folder picker,
 // the anchors, and the mask of a file type.
 #include "MainUnit.h"
 #include "AboutUnit.h"
@@ -230,31 +230,46 @@ private slots:
         QVERIFY(MainForm->isEnabled());
     }
 
-    // Careful mode, chosen from the Options menu, changes what a run writes.
-    void carefulModeChangesTheRun_data() {
+    // Careful mode and Keep line ends, chosen from the Options menu, change what a run writes.
+    void optionsChangeTheRun_data() {
         QTest::addColumn<bool>("careful");
+        QTest::addColumn<bool>("keepLineEnds");
         QTest::addColumn<QByteArray>("expected");
         const QByteArray classComment =
-            "/**\r\n * \r\n * \r\n * @author Vorlenko\r\n * @version 0.1.0\r\n */\r\n";
-        QTest::newRow("default") << false
-                                 << classComment + "class A {\r\n\r\n    /**\r\n     * \r\n     "
-                                                   "*/\r\n    /** X. */\r\n    int x;\r\n}\r\n";
-        QTest::newRow("careful mode")
-            << true << classComment + "class A {\r\n    /** X. */\r\n    int x;\r\n}\r\n";
+            "/**\n * \n * \n * @author Vorlenko\n * @version 0.1.0\n */\n";
+        const QByteArray fieldComment = "\n    /**\n     * \n     */\n";
+        const QByteArray source = "class A {\n    /** X. */\n    int x;\n}\n";
+        const auto crLf = [](QByteArray text) { return text.replace("\n", "\r\n"); };
+        QTest::newRow("default") << false << false
+                                 << crLf(classComment + "class A {\n" + fieldComment +
+                                         "    /** X. */\n    int x;\n}\n");
+        QTest::newRow("careful mode") << true << false << crLf(classComment + source);
+        QTest::newRow("keep line ends")
+            << false << true
+            << classComment + "class A {\n" + fieldComment + "    /** X. */\n    int x;\n}\n";
+        QTest::newRow("both") << true << true << classComment + source;
     }
-    void carefulModeChangesTheRun() {
+    void optionsChangeTheRun() {
         QFETCH(bool, careful);
+        QFETCH(bool, keepLineEnds);
         QFETCH(QByteArray, expected);
         WriteFile(bed_.Dir() / "A.java", "class A {\n    /** X. */\n    int x;\n}\n");
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
-        if (careful) {
+        const auto choose = [&](Qt::Key key, QAction* item) {
             QTest::keyClick(MainForm->RootEdit, Qt::Key_O, Qt::AltModifier);
             QTRY_VERIFY(MainForm->OptionsMenu->isVisible());
-            QTest::keyClick(MainForm->OptionsMenu, Qt::Key_C);
+            QTest::keyClick(MainForm->OptionsMenu, key);
             QTRY_VERIFY(!MainForm->OptionsMenu->isVisible());
-            QVERIFY(MainForm->CarefulModeItem->isChecked());
+            QVERIFY(item->isChecked());
             QVERIFY(Reactivate(*MainForm));
+        };
+        if (careful) {
+            choose(Qt::Key_C, MainForm->CarefulModeItem);
         }
+        if (keepLineEnds) {
+            choose(Qt::Key_K, MainForm->KeepLineEndsItem);
+        }
+        QVERIFY(!QTest::currentTestFailed());
         TBoxAnswerer answerer(QMessageBox::Yes);
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
         QCOMPARE(answerer.Shown().size(), std::size_t(1));

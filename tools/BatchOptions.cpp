@@ -13,7 +13,8 @@ namespace quillmark::batch {
 namespace {
 
 constexpr const char* kUsage = "usage: quillmark-batch [--type TEXT] [--author TEXT] "
-                               "[--doc-version TEXT] [--yes] [--list] [--quiet] [--careful] ROOT";
+                               "[--doc-version TEXT] [--yes] [--list] [--quiet] [--careful] "
+                               "[--keep-line-ends] [--diff] ROOT";
 
 constexpr const char* kValueOptions[] = {"--type", "--author", "--doc-version"};
 
@@ -90,12 +91,19 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
     app.add_option("--doc-version", options.FVersion, "Version for the class comments")
         ->capture_default_str();
     app.add_flag("--yes", options.FYes, "Rewrite without asking");
-    app.add_flag("--list", options.FList,
-                 "Print the files a run would rewrite, in run order, and change nothing");
+    CLI::Option* list =
+        app.add_flag("--list", options.FList,
+                     "Print the files a run would rewrite, in run order, and change nothing");
     app.add_flag("--quiet", options.FQuiet, "No progress and no summary; errors are printed");
     app.add_flag("--careful", options.FCareful,
                  "Leave out every comment that would land inside a comment or a literal, or "
                  "next to a doc comment already there, so the files still compile");
+    app.add_flag("--keep-line-ends", options.FKeepLineEnds,
+                 "Keep each file's own line ends and add only whole lines, instead of ending "
+                 "every line with CR LF; a file that would not change is not written");
+    app.add_flag("--diff", options.FDiff,
+                 "Print a unified diff of what the run would write, and change nothing")
+        ->excludes(list);
     app.add_option("ROOT", options.FRoot, "Root folder of the tree (an absolute path)")->required();
     try {
         std::vector<std::string> arguments = ParserArguments(argc, argv);

@@ -19,6 +19,8 @@ struct TBatchOptions {
     bool FList = false;
     bool FQuiet = false;
     bool FCareful = false;
+    bool FKeepLineEnds = false;
+    bool FDiff = false;
     std::string FRoot;
 };
 

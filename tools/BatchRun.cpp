@@ -1,5 +1,6 @@
 #include "BatchRun.h"
 
+#include "CarefulMode.h"
 #include "Console.h"
 #include "FileTypeMask.h"
 #include "LoadUnit.h"
@@ -20,6 +21,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace quillmark::batch {
 
@@ -149,6 +155,15 @@ public:
     TScopedWaitForm& operator=(const TScopedWaitForm&) = delete;
 };
 
+// Ends what went to standard output: flushed, or the program says it did not get there.
+int FinishOutput() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return kExitDone;
+    }
+    PrintLine(stderr, "quillmark-batch: cannot write to standard output");
+    return kExitFailed;
+}
+
 int ListFiles(const TBatchOptions& options) {
     TStringList files;
     BuildFileList(options.FRoot, ExtractMask(options.FType), files);
@@ -157,11 +172,48 @@ int ListFiles(const TBatchOptions& options) {
         std::fwrite(name.data(), 1, name.size(), stdout);
         std::fputc('\n', stdout);
     }
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
-        return kExitDone;
+    return FinishOutput();
+}
+
+TLineEndMode LineEnds(const TBatchOptions& options) {
+    return options.FKeepLineEnds ? TLineEndMode::Keep : TLineEndMode::CrLf;
+}
+
+// A listed file's name as the diff names it: relative to the root the list was built from
+// (every listed name begins with it and a separator), with / between its components.
+std::string DiffName(std::string_view fileName, std::size_t rootLength) {
+    std::string rel(fileName.substr(rootLength + 1));
+#ifdef _WIN32
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+#endif
+    return rel;
+}
+
+// Prints the diff of the whole run, file by file in list order, on this thread; writes no file.
+int DiffTree(const TBatchOptions& options) {
+#ifdef _WIN32
+    // The diff is bytes: text mode would turn each LF into CR LF and each CR LF into CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    TStringList files;
+    BuildFileList(options.FRoot, ExtractMask(options.FType), files);
+    const std::size_t rootLength = StripTrailingBackslash(GetTruePathName(options.FRoot)).size();
+    TCarefulMode careful;
+    TRewrittenFiles rewritten;
+    for (std::size_t i = 0; i < files.Count() && std::ferror(stdout) == 0; ++i) {
+        const std::string fileName(files.Strings(i));
+        try {
+            const std::string diff = DiffFile(
+                fileName, DiffName(fileName, rootLength), options.FAuthor, options.FVersion,
+                options.FCareful ? &careful : nullptr, &rewritten, LineEnds(options));
+            std::fwrite(diff.data(), 1, diff.size(), stdout);
+        } catch (...) {
+            std::fflush(stdout);
+            PrintLine(stderr, DescribeFailure(std::current_exception()));
+            return kExitFailed;
+        }
     }
-    PrintLine(stderr, "quillmark-batch: cannot write to standard output");
-    return kExitFailed;
+    return FinishOutput();
 }
 
 // Tells how the run ended and gives the exit code; a failure wins over a stop.
@@ -206,6 +258,7 @@ int RewriteTree(const TBatchOptions& options) {
     auto worker = std::make_unique<TLoadThread>(options.FRoot, ExtractMask(options.FType),
                                                 options.FAuthor, options.FVersion);
     worker->SetCarefulMode(options.FCareful);
+    worker->SetKeepLineEnds(options.FKeepLineEnds);
     progress.SetFiles(worker->Files());
     TBatchStop stop(*worker, progress, options.FQuiet);
     const TStopRouting routing(stop);
@@ -230,6 +283,9 @@ int RunBatchJob(const TBatchOptions& options) {
     }
     if (options.FList) {
         return ListFiles(options);
+    }
+    if (options.FDiff) {
+        return DiffTree(options);
     }
     if (!options.FYes && !Confirmed(exitCode)) {
         return exitCode;

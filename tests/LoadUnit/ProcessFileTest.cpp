@@ -78,6 +78,26 @@ TEST(ProcessFile, ReadOnlyFileFailsAndKeepsItsContent) {
     EXPECT_EQ(ReadFile(name), "class A {\n}\n");
 }
 
+// Kept line ends write a file only when its bytes change: a read-only file with nothing to
+// comment is left alone (and still taken on), while the default form saves it and fails.
+TEST(ProcessFile, KeptLineEndsWriteOnlyWhatChanges) {
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    WriteFile(name, "// nothing\n");
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    TRewrittenFiles rewritten;
+    ProcessFile(name, "a", "v", nullptr, &rewritten, TLineEndMode::Keep);
+    EXPECT_EQ(ReadFile(name), "// nothing\n");
+    EXPECT_THROW(ProcessFile(name, "a", "v"), EFileError);
+    // Taken on: a further name of it is passed over.
+    EXPECT_EQ(DiffFile(name, "A.java", "a", "v", nullptr, &rewritten, TLineEndMode::CrLf), "");
+    // A file that changes gets whole lines and keeps its own line ends.
+    WriteFile(dir / "B.java", "class B {\n}\n");
+    ProcessFile(dir / "B.java", "a", "v", nullptr, nullptr, TLineEndMode::Keep);
+    EXPECT_EQ(ReadFile(dir / "B.java"),
+              "/**\n * \n * \n * @author a\n * @version v\n */\nclass B {\n}\n");
+}
+
 #ifndef _WIN32
 
 const std::string kSource = "class A {\n}\n";

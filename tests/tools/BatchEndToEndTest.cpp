@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,23 @@ TEST_F(BatchEndToEnd, AReadOnlyFileFailsTheRunThere) {
     EXPECT_NE(ReadFile(tree / "A.java"), kClass);
     EXPECT_EQ(ReadFile(tree / "B.java"), kClass);
     EXPECT_EQ(ReadFile(tree / "C.java"), kClass);
+}
+
+// The preview names files relative to the root with / between components, and its bytes go
+// out as they are (no CR is added on Windows); it writes nothing, read-only files included.
+TEST_F(BatchEndToEnd, DiffNamesFilesFromTheRootAndWritesNothing) {
+    std::filesystem::create_directory(tree / "pkg");
+    WriteFile(tree / "pkg" + "/D.java", kClass);
+    const auto result = RunProgram(BatchProgram(), {"--diff", "--keep-line-ends", tree.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.find('\r'), std::string::npos) << result.out;
+    for (const char* name : {"A.java", "B.java", "C.java", "pkg/D.java"}) {
+        const std::string header = "--- a/" + std::string(name) + "\n+++ b/" + name + "\n";
+        EXPECT_NE(result.out.find(header), std::string::npos) << name << "\n" << result.out;
+    }
+    for (const char* name : {"A.java", "B.java", "pkg/D.java"}) {
+        EXPECT_EQ(ReadFile(tree / name), kClass) << name;
+    }
 }
 
 // The exit codes: 0 done, 1 a failed file, 2 a wrong command line or no terminal to ask on.

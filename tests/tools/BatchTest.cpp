@@ -233,11 +233,13 @@ TEST_F(Batch, AMaskMustNameFiles) {
     }
 }
 
-// What --help, --version and --list print must arrive, or the program says it did not.
+// What --help, --version, --list and --diff print must arrive, or the program says it did not.
 TEST_F(Batch, OutputThatCannotBeWrittenIsAFailure) {
     for (const char* into : {">/dev/full", ">&-"}) {
-        for (const std::vector<std::string>& arguments :
-             {std::vector<std::string>{"--help"}, {"--version"}, {"--list", dir.Path()}}) {
+        for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
+                                                          {"--version"},
+                                                          {"--list", dir.Path()},
+                                                          {"--diff", dir.Path()}}) {
             std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" " + std::string(into),
                                               kProgram};
             shell.insert(shell.end(), arguments.begin(), arguments.end());

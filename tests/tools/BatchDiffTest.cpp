@@ -1,0 +1,194 @@
+// quillmark-batch --diff and --keep-line-ends: the preview applied by git apply and by patch gives
+// what a real run writes, and a preview writes nothing.
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+namespace {
+
+using test::ReadFile;
+using test::RunProgram;
+using test::TTempDir;
+using test::WriteFile;
+
+const std::string kProgram = QUILLMARK_BATCH;
+
+// Files with every kind of line end, a last line without one, what careful mode leaves out,
+// a name git quotes, and files with nothing to comment.
+const std::vector<std::pair<std::string, std::string>> kTree = {
+    {"A.java", "class A {\n    int x;\n    void f(int a) {}\n}\n"},
+    {"CrLf.java", "class B {\r\n  int y;\r\n}\r\n"},
+    {"Mixed.java", "// m\rclass C {\r\n int z;\n}"},
+    {"sub/Careful.java", "/** Doc. */\nclass D {\n/* int x;\nint y; */\n  String s = \"{\";\n}\n"},
+    {"sub/\xc3\x9c b.java", "class E {\n  int f() { return 1; }\n}\n"},
+    {"sub/Nothing.java", "// nothing to comment\n"},
+    {"Empty.java", ""},
+};
+
+std::vector<std::string> With(std::vector<std::string> options, const std::string& root) {
+    options.push_back(root);
+    return options;
+}
+
+void LayDown(const std::string& root) {
+    std::filesystem::create_directories(root + "/sub");
+    for (const auto& [name, bytes] : kTree) {
+        WriteFile(root + "/" + name, bytes);
+    }
+}
+
+// Every file of the tree, by name, with its bytes.
+std::string Contents(const std::string& root) {
+    std::string all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            all += entry.path().string().substr(root.size()) + ":\n" +
+                   ReadFile(entry.path().string()) + "\n";
+        }
+    }
+    return all;
+}
+
+// Sets every file's modification time to one long ago and gives the files' times.
+std::string AgeAndTimes(const std::string& root, bool age) {
+    std::string times;
+    for (const auto& [name, bytes] : kTree) {
+        const std::string path = root + "/" + name;
+        if (age) {
+            const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+            EXPECT_EQ(::utimes(path.c_str(), old), 0);
+        }
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        times += name + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                 std::to_string(st.st_mtim.tv_nsec) + "\n";
+    }
+    return times;
+}
+
+// Applies the diff in root with a shell command that reads it from standard input.
+void Apply(const std::string& command, const std::string& root, const std::string& diff) {
+    const auto result = RunProgram("/bin/sh", {"-c", "cd \"$0\" && " + command, root}, diff);
+    EXPECT_EQ(result.exitCode, 0) << command << "\n" << result.out << result.err;
+}
+
+TEST(BatchDiff, AppliedWithGitOrPatchGivesWhatTheRunWrites) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                    {"--careful"},
+                                                    {"--keep-line-ends"},
+                                                    {"--careful", "--keep-line-ends"}}) {
+        std::string label;
+        for (const std::string& option : options) {
+            label += option + " ";
+        }
+        TTempDir dir;
+        for (const char* copy : {"run", "git", "patch"}) {
+            LayDown(dir / copy);
+        }
+        const std::string before = Contents(dir / "git");
+        const std::string times = AgeAndTimes(dir / "git", true);
+        std::vector<std::string> diffOptions = options;
+        diffOptions.push_back("--diff");
+        const auto diff = RunProgram(kProgram, With(diffOptions, dir / "git"));
+        ASSERT_EQ(diff.exitCode, 0) << label << diff.err;
+        EXPECT_EQ(diff.err, "") << label;
+        // The preview wrote nothing.
+        EXPECT_EQ(Contents(dir / "git"), before) << label;
+        EXPECT_EQ(AgeAndTimes(dir / "git", false), times) << label;
+
+        std::vector<std::string> runOptions = options;
+        runOptions.insert(runOptions.end(), {"--yes", "--quiet"});
+        const auto run = RunProgram(kProgram, With(runOptions, dir / "run"));
+        ASSERT_EQ(run.exitCode, 0) << label << run.err;
+        Apply("git apply --whitespace=nowarn", dir / "git", diff.out);
+        Apply("patch -p1 --quiet --batch", dir / "patch", diff.out);
+        EXPECT_EQ(Contents(dir / "git"), Contents(dir / "run")) << label << diff.out;
+        EXPECT_EQ(Contents(dir / "patch"), Contents(dir / "run")) << label << diff.out;
+    }
+}
+
+// With kept line ends a file of LF or CR LF lines gains lines only; a file that would not
+// change is neither in the diff nor written, and still counts as rewritten.
+TEST(BatchDiff, KeptLineEndsShowOnlyAddedLinesAndLeaveUnchangedFilesAlone) {
+    TTempDir dir;
+    LayDown(dir.Path());
+    const auto diff = RunProgram(kProgram, {"--diff", "--keep-line-ends", dir.Path()});
+    ASSERT_EQ(diff.exitCode, 0) << diff.err;
+    // Only the file with a lone CR has a line that changes (the CR stays inside it).
+    std::string file;
+    for (std::size_t from = 0; from < diff.out.size();) {
+        const std::size_t end = diff.out.find('\n', from);
+        const std::string line = diff.out.substr(from, end - from);
+        from = end == std::string::npos ? diff.out.size() : end + 1;
+        if (line.starts_with("--- ")) {
+            file = line;
+        } else if (line.starts_with("-")) {
+            EXPECT_EQ(file, "--- a/Mixed.java") << line << "\n" << diff.out;
+        }
+    }
+    EXPECT_EQ(diff.out.find("Nothing.java"), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("+++ \"b/sub/\\303\\234 b.java\"\n"), std::string::npos) << diff.out;
+
+    const std::string times = AgeAndTimes(dir.Path(), true);
+    const auto run = RunProgram(kProgram, {"--yes", "--keep-line-ends", dir.Path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\n7 files rewritten\n")) << run.err;
+    const std::string after = AgeAndTimes(dir.Path(), false);
+    for (const char* name : {"sub/Nothing.java", "Empty.java"}) {
+        const std::string line = std::string(name) + " 1000000000.0\n";
+        EXPECT_NE(after.find(line), std::string::npos) << name << after;
+    }
+    EXPECT_EQ(after.find("A.java 1000000000.0\n"), std::string::npos) << after;
+    EXPECT_EQ(ReadFile(dir / "sub/Nothing.java"), "// nothing to comment\n");
+}
+
+// A file reached under two names is in the diff once, under the name that comes first.
+TEST(BatchDiff, AFileUnderTwoNamesAppearsOnce) {
+    TTempDir dir;
+    WriteFile(dir / "A.java", "class A {\n}\n");
+    ASSERT_EQ(::link((dir / "A.java").c_str(), (dir / "B.java").c_str()), 0);
+    const auto diff = RunProgram(kProgram, {"--diff", dir.Path()});
+    ASSERT_EQ(diff.exitCode, 0) << diff.err;
+    EXPECT_EQ(diff.out.find("+++ "), diff.out.rfind("+++ ")) << diff.out;
+    EXPECT_NE(diff.out.find("--- a/A.java\n+++ b/A.java\n"), std::string::npos) << diff.out;
+}
+
+TEST(BatchDiff, ExitCodes) {
+    TTempDir dir;
+    WriteFile(dir / "A.java", "// nothing to comment\n");
+    const auto empty = RunProgram(kProgram, {"--diff", "--keep-line-ends", dir.Path()});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+    const auto full = RunProgram(kProgram, {"--diff", dir.Path()});
+    EXPECT_EQ(full.exitCode, 0) << full.err;
+    EXPECT_NE(full.out, "");
+    // A file that cannot be read ends the preview, named; the files before it are in it. Run
+    // by root, the program runs as nobody, for whom the mode is not passed over.
+    WriteFile(dir / "B.java", "class B {\n}\n");
+    ASSERT_EQ(::chmod((dir / "B.java").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const auto failed =
+        ::geteuid() == 0
+            ? RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                              kProgram, "--diff", dir.Path()})
+            : RunProgram(kProgram, {"--diff", dir.Path()});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, full.out);
+    EXPECT_EQ(failed.err, "Cannot open file " + dir / "B.java" + "\n");
+    // --diff and --list are one or the other.
+    const auto both = RunProgram(kProgram, {"--diff", "--list", dir.Path()});
+    EXPECT_EQ(both.exitCode, 2);
+}
+
+} // namespace
+} // namespace quillmark
