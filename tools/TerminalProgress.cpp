@@ -75,7 +75,7 @@ void TTerminalProgress::ShowLocked(bool now) {
     }
     const auto clock = std::chrono::steady_clock::now();
     if (!now && FLineOpen &&
-        clock - FShownAt < std::chrono::seconds(1) / kInPlaceUpdatesPerSecond) {
+        clock - FShownAt < std::chrono::milliseconds(1000) / kInPlaceUpdatesPerSecond) {
         return;
     }
     const std::int32_t index = FLatest.load();
