@@ -445,56 +445,37 @@ TEST_F(BatchStop, FirstInterruptStopsAfterTheFileInWork) {
     EXPECT_LT(done, kFiles);
 }
 
-// The second Ctrl+C, TERM, HUP and QUIT end the run now, in the middle of the slow file's pass:
-// that file is not saved, and the summary counts the files before it.
+// The second Ctrl+C, TERM, HUP and QUIT end the run now. With one job that is in the middle of
+// the slow file's pass: that file is not saved, and the summary counts the files before it.
+// With several jobs the saves in work complete: no file is torn, no temporary file is left,
+// and the summary counts exactly the files saved.
 TEST_F(BatchStop, EndingSignalsQuitNowWithoutTearingAFile) {
     const std::string slowStarts = "Process " + std::to_string(kSlow) + " of";
-    struct {
-        int signal;
-        std::vector<std::string> triggers;
-        int exitCode;
-    } const cases[] = {
-        {SIGINT, {slowStarts, "Ctrl+C again"}, 130},
-        {SIGTERM, {slowStarts}, 143},
-        {SIGHUP, {slowStarts}, 129},
-        {SIGQUIT, {slowStarts}, 131},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(strsignal(c.signal));
-        const auto result = test::RunProgramSignalling(
-            kProgram, {"--yes", "--jobs", "1", dir.Path()}, c.triggers, c.signal);
-        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.substr(result.err.size() - 300);
-        EXPECT_EQ(CheckStoppedRun(result), kSlow - 1);
-        for (int i = 1; i < kSlow; ++i) {
-            WriteFile(Name(i), kClass);
-        }
-    }
-}
-
-// With several jobs the signals that end the run let the saves in work complete: no file is
-// torn, no temporary file is left, and the summary counts exactly the files saved.
-TEST_F(BatchStop, EndingSignalsWithSeveralJobsCountExactly) {
     const std::string manyStarted = "Process " + std::to_string(kSlow + 200) + " of";
     struct {
+        const char* jobs;
         int signal;
         std::vector<std::string> triggers;
         int exitCode;
     } const cases[] = {
-        {SIGINT, {manyStarted, "Ctrl+C again"}, 130},
-        {SIGTERM, {manyStarted}, 143},
+        {"1", SIGINT, {slowStarts, "Ctrl+C again"}, 130},
+        {"1", SIGTERM, {slowStarts}, 143},
+        {"1", SIGHUP, {slowStarts}, 129},
+        {"1", SIGQUIT, {slowStarts}, 131},
+        {"4", SIGINT, {manyStarted, "Ctrl+C again"}, 130},
+        {"4", SIGTERM, {manyStarted}, 143},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(strsignal(c.signal));
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + ", jobs " + c.jobs);
         const auto result = test::RunProgramSignalling(
-            kProgram, {"--yes", "--jobs", "4", dir.Path()}, c.triggers, c.signal);
+            kProgram, {"--yes", "--jobs", c.jobs, dir.Path()}, c.triggers, c.signal);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err.substr(result.err.size() - 300);
-        EXPECT_GT(CheckStoppedRun(result, false), 0);
-        for (int i = 1; i <= kFiles; ++i) {
-            if (i != kSlow) {
-                WriteFile(Name(i), kClass);
-            }
+        if (std::string(c.jobs) == "1") {
+            EXPECT_EQ(CheckStoppedRun(result), kSlow - 1);
+        } else {
+            EXPECT_GT(CheckStoppedRun(result, false), 0);
         }
-        WriteFile(Name(kSlow), SlowText());
+        SetUp();
     }
 }
 
