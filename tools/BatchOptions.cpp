@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 namespace quillmark::batch {
@@ -14,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage = "usage: quillmark-batch [--type TEXT] [--author TEXT] "
                                "[--doc-version TEXT] [--yes] [--list] [--quiet] [--careful] "
-                               "[--keep-line-ends] [--diff] ROOT";
+                               "[--keep-line-ends] [--diff] [--jobs N] ROOT";
 
 constexpr const char* kValueOptions[] = {"--type", "--author", "--doc-version"};
 
@@ -65,6 +66,16 @@ std::string MaskRefusal(const std::string& type) {
     return {};
 }
 
+// The refusal of a number of jobs that is no whole number of at least 1; empty when it is one.
+std::string JobsRefusal(std::string& value) {
+    const bool digits = !value.empty() && std::all_of(value.begin(), value.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+    if (digits && value.find_first_not_of('0') != std::string::npos) {
+        return {};
+    }
+    return "takes a whole number of at least 1, not \"" + value + "\"";
+}
+
 // Writes text to standard output and tells whether all of it got there.
 bool PrintOut(const std::string& text) {
     std::cout << text << std::flush;
@@ -76,6 +87,10 @@ bool PrintOut(const std::string& text) {
 }
 
 } // namespace
+
+int DefaultJobs() {
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
 
 std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv, int& exitCode) {
     TBatchOptions options;
@@ -104,6 +119,9 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
     app.add_flag("--diff", options.FDiff,
                  "Print a unified diff of what the run would write, and change nothing")
         ->excludes(list);
+    app.add_option("--jobs", options.FJobs, "Number of files rewritten at once")
+        ->check(CLI::Validator(JobsRefusal, "N"))
+        ->capture_default_str();
     app.add_option("ROOT", options.FRoot, "Root folder of the tree (an absolute path)")->required();
     try {
         std::vector<std::string> arguments = ParserArguments(argc, argv);

@@ -11,6 +11,9 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;  // declined, a file failed, or output that could not be written
 constexpr int kExitRefused = 2; // a wrong command line, or no terminal to ask on
 
+// The number of cores, at least 1.
+int DefaultJobs();
+
 struct TBatchOptions {
     std::string FType = "Java (*.java)";
     std::string FAuthor = "Vorlenko";
@@ -21,6 +24,7 @@ struct TBatchOptions {
     bool FCareful = false;
     bool FKeepLineEnds = false;
     bool FDiff = false;
+    int FJobs = DefaultJobs(); // the number of files rewritten at once
     std::string FRoot;
 };
 

@@ -100,11 +100,11 @@ bool Confirmed(int& exitCode) {
     return false;
 }
 
-// The first Ctrl+C asks the worker to stop after the file in work. The second one, and any
-// request to end the program, ends it at once: no further file is begun, the save in work (if
-// any) completes first, so that no file is torn and no temporary file is left, and the summary
-// says how far the run got. Runs on the thread the requests arrive on; whichever of that
-// thread and the main thread (at the end of the run) comes first tells how the run ended.
+// The first Ctrl+C asks the worker to stop after the files in work. The second one, and any
+// request to end the program, ends it at once: no further file is begun, the saves in work (one
+// per job at most) complete first, so that no file is torn and no temporary file is left, and
+// the summary counts the saves that completed. Runs on the thread the requests arrive on; whichever
+// of that thread and the main thread (at the end of the run) comes first tells how the run ended.
 class TBatchStop : public TStopRequests {
 public:
     TBatchStop(TThread& worker, TTerminalProgress& progress, bool quiet)
@@ -126,9 +126,9 @@ public:
         }
         HoldSaves();
         if (!FQuiet) {
-            FProgress.Print(StoppedText(CompletedSaves() - FSavesAtStart,
-                                        static_cast<std::size_t>(FProgress.LastCount())) +
-                            ".\n");
+            FProgress.PrintLast(StoppedText(CompletedSaves() - FSavesAtStart,
+                                            static_cast<std::size_t>(FProgress.LastCount())) +
+                                ".\n");
         }
         std::fflush(stderr);
         std::_Exit(exitCode);
@@ -217,18 +217,16 @@ int DiffTree(const TBatchOptions& options) {
 }
 
 // Tells how the run ended and gives the exit code; a failure wins over a stop.
-int Summarise(const TLoadThread& worker, const TTerminalProgress& progress,
-              const TBatchOptions& options) {
+int Summarise(const TLoadThread& worker, const TBatchOptions& options) {
     const bool quiet = options.FQuiet;
     const std::string leftOut =
         options.FCareful ? "; " + LeftOutText(worker.LeftOut()) : std::string();
     const std::size_t listed = worker.Files().Count();
-    const auto reached = static_cast<std::size_t>(progress.LastIndex());
+    const std::size_t rewritten = worker.Rewritten();
     if (const std::exception_ptr failure = worker.FatalException()) {
-        const std::size_t rewritten = reached > 0 ? reached - 1 : 0;
         PrintLine(stderr, DescribeFailure(failure));
-        PrintLine(stderr, Files(rewritten) + " rewritten before the failure; " +
-                              Files(listed - rewritten) + " left untouched.");
+        PrintLine(stderr, Files(rewritten) + " rewritten; " + Files(worker.LeftUntouched()) +
+                              " left untouched.");
         return kExitFailed;
     }
     if (listed == 0) {
@@ -237,9 +235,9 @@ int Summarise(const TLoadThread& worker, const TTerminalProgress& progress,
         }
         return kExitDone;
     }
-    if (reached < listed) {
+    if (rewritten < listed) {
         if (!quiet) {
-            PrintLine(stderr, StoppedText(reached, listed) + leftOut + ".");
+            PrintLine(stderr, StoppedText(rewritten, listed) + leftOut + ".");
         }
         return kExitInterrupted;
     }
@@ -249,7 +247,8 @@ int Summarise(const TLoadThread& worker, const TTerminalProgress& progress,
     return kExitDone;
 }
 
-// Rewrites the tree on a worker thread while this thread serves the worker's progress reports.
+// Rewrites the tree on the worker's threads while this thread shows their progress and serves
+// the worker's calls.
 int RewriteTree(const TBatchOptions& options) {
     TCallChannel channel;
     TScopedMainCallChannel mainChannel(channel);
@@ -259,10 +258,16 @@ int RewriteTree(const TBatchOptions& options) {
                                                 options.FAuthor, options.FVersion);
     worker->SetCarefulMode(options.FCareful);
     worker->SetKeepLineEnds(options.FKeepLineEnds);
+    worker->SetJobs(options.FJobs);
     progress.SetFiles(worker->Files());
     TBatchStop stop(*worker, progress, options.FQuiet);
     const TStopRouting routing(stop);
     worker->Start();
+    constexpr auto kShowEvery =
+        std::chrono::milliseconds(1000 / TTerminalProgress::kInPlaceUpdatesPerSecond);
+    while (!channel.ServeFor(kShowEvery, [&] { return worker->Finished(); })) {
+        progress.Show();
+    }
     worker->WaitFor();
     if (!stop.ClaimTheEnd()) {
         // A request to quit is ending the program once the save in work is complete.
@@ -271,7 +276,7 @@ int RewriteTree(const TBatchOptions& options) {
         }
     }
     progress.Finish();
-    return Summarise(*worker, progress, options);
+    return Summarise(*worker, options);
 }
 
 } // namespace

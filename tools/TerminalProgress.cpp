@@ -48,18 +48,38 @@ TTerminalProgress::TTerminalProgress(std::FILE* out, bool quiet, std::size_t wid
     : FOut(out), FQuiet(quiet), FInPlace(true), FWidth(width) {}
 
 void TTerminalProgress::SetProgress(std::int32_t index, std::int32_t count) {
-    const std::lock_guard lock(FLock);
-    FLastIndex = index;
-    FLastCount = count;
-    if (FQuiet) {
+    FCount.store(count);
+    std::int32_t latest = FLatest.load();
+    while (latest < index && !FLatest.compare_exchange_weak(latest, index)) {
+    }
+    // Counted last, so that whoever sees the file started also sees its number and the count.
+    FStarted.fetch_add(1);
+}
+
+void TTerminalProgress::ShowLocked(bool now) {
+    const std::int32_t started = FStarted.load();
+    if (FQuiet || FClosed || started == FShown) {
         return;
     }
-    const std::string text = "Process " + std::to_string(index) + " of " + std::to_string(count);
+    const std::int32_t count = FCount.load();
     if (!FInPlace) {
-        std::fprintf(FOut, "%s\n", text.c_str());
+        std::string lines;
+        const std::string of = " of " + std::to_string(count) + "\n";
+        for (std::int32_t k = FShown + 1; k <= started; ++k) {
+            lines += "Process " + std::to_string(k) + of;
+        }
+        std::fwrite(lines.data(), 1, lines.size(), FOut);
         std::fflush(FOut);
+        FShown = started;
         return;
     }
+    const auto clock = std::chrono::steady_clock::now();
+    if (!now && FLineOpen &&
+        clock - FShownAt < std::chrono::milliseconds(1000) / kInPlaceUpdatesPerSecond) {
+        return;
+    }
+    const std::int32_t index = FLatest.load();
+    const std::string text = "Process " + std::to_string(index) + " of " + std::to_string(count);
     const int filled = count > 0 ? static_cast<int>(std::int64_t{kBarWidth} * index / count) : 0;
     std::string line = std::string(kRestartLine) + "[" +
                        std::string(static_cast<std::size_t>(filled), '#') +
@@ -73,6 +93,8 @@ void TTerminalProgress::SetProgress(std::int32_t index, std::int32_t count) {
     }
     std::fwrite(line.data(), 1, line.size(), FOut);
     std::fflush(FOut);
+    FShown = started;
+    FShownAt = clock;
     FLineOpen = true;
 }
 
@@ -83,29 +105,40 @@ void TTerminalProgress::FinishLocked() {
     }
 }
 
+void TTerminalProgress::Show() {
+    const std::lock_guard lock(FLock);
+    ShowLocked(false);
+}
+
 void TTerminalProgress::Finish() {
     const std::lock_guard lock(FLock);
+    ShowLocked(true);
     FinishLocked();
 }
 
-void TTerminalProgress::Print(std::string_view text) {
-    std::unique_lock lock(FLock, std::chrono::seconds(2));
-    if (!lock.owns_lock()) {
+void TTerminalProgress::PrintLocked(std::string_view text) {
+    if (FClosed) {
         return;
     }
+    ShowLocked(true);
     FinishLocked();
     std::fwrite(text.data(), 1, text.size(), FOut);
     std::fflush(FOut);
 }
 
-std::int32_t TTerminalProgress::LastIndex() const {
-    const std::lock_guard lock(FLock);
-    return FLastIndex;
+void TTerminalProgress::Print(std::string_view text) {
+    std::unique_lock lock(FLock, std::chrono::seconds(2));
+    if (lock.owns_lock()) {
+        PrintLocked(text);
+    }
 }
 
-std::int32_t TTerminalProgress::LastCount() const {
-    const std::lock_guard lock(FLock);
-    return FLastCount;
+void TTerminalProgress::PrintLast(std::string_view text) {
+    std::unique_lock lock(FLock, std::chrono::seconds(2));
+    if (lock.owns_lock()) {
+        PrintLocked(text);
+        FClosed = true;
+    }
 }
 
 } // namespace quillmark::batch

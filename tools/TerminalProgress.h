@@ -4,6 +4,8 @@
 
 #include "LoadUnit.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,8 @@
 
 namespace quillmark::batch {
 
+// The workers record each file they start and go on at once; the main thread shows what they
+// recorded (Show), so that no worker ever waits for the output.
 class TTerminalProgress : public TProgressView {
 public:
     // quiet: record the progress, show nothing. The line is updated in place when out is a
@@ -20,31 +24,53 @@ public:
     // The line updated in place as on a terminal width columns wide.
     TTerminalProgress(std::FILE* out, bool quiet, std::size_t width);
 
-    // The file list whose entries the line names; set before the run starts. Read only during
-    // a report, as the worker's list may be.
+    // The file list whose entries the line names; set before the run starts. Read only by
+    // Show, once the first file has been started, as the worker's list may be.
     void SetFiles(const TStringList& files) { FFiles = &files; }
+    // Any worker, several at once: records that file index of count has been started.
     void SetProgress(std::int32_t index, std::int32_t count) override;
-    // Ends the line updated in place, if there is one.
-    void Finish();
-    // Ends the line updated in place, if there is one, and prints text as it is. Safe on any
-    // thread: what the lines print never runs into each other. Where another thread has been
-    // stuck printing for a while (an output nobody reads), text is dropped instead of waited on.
-    void Print(std::string_view text);
+    bool CalledFromWorkers() const override { return true; }
 
-    std::int32_t LastIndex() const;
-    std::int32_t LastCount() const;
+    // Main thread, while the run goes on: shows what has been recorded since the last call.
+    // Where nothing is updated in place, one "Process k of n" line for each file started, k
+    // rising by one; otherwise the line updated in place with the latest file started, at most
+    // kInPlaceUpdatesPerSecond times a second.
+    void Show();
+    // Shows everything recorded and ends the line updated in place, if there is one.
+    void Finish();
+    // Shows everything recorded, ends the line updated in place and prints text as it is. Safe
+    // on any thread: what the lines print never runs into each other. Where another thread has
+    // been stuck printing for a while (an output nobody reads), text is dropped instead of
+    // waited on.
+    void Print(std::string_view text);
+    // The same, and nothing is shown after text: the program is about to end.
+    void PrintLast(std::string_view text);
+
+    // The number of files started, and the size of the list (0 before the first report).
+    std::int32_t Started() const { return FStarted.load(); }
+    std::int32_t LastCount() const { return FCount.load(); }
+
+    static constexpr int kInPlaceUpdatesPerSecond = 20;
 
 private:
+    void ShowLocked(bool now);
     void FinishLocked();
+    void PrintLocked(std::string_view text);
 
     std::FILE* FOut;
     bool FQuiet;
     bool FInPlace;
     std::size_t FWidth; // 0: the terminal's width, asked for each line
-    bool FLineOpen = false;
     const TStringList* FFiles = nullptr;
-    std::int32_t FLastIndex = 0;
-    std::int32_t FLastCount = 0;
+    // Written by the workers.
+    std::atomic<std::int32_t> FStarted{0};
+    std::atomic<std::int32_t> FLatest{0};
+    std::atomic<std::int32_t> FCount{0};
+    // Kept by whoever holds the lock.
+    std::int32_t FShown = 0;
+    std::chrono::steady_clock::time_point FShownAt;
+    bool FLineOpen = false;
+    bool FClosed = false;
     mutable std::timed_mutex FLock;
 };
 

@@ -57,13 +57,21 @@ void TCallChannel::ServePending() {
 }
 
 void TCallChannel::ServeUntil(const std::function<bool()>& done) {
+    while (!ServeFor(std::chrono::hours(1), done)) {
+    }
+}
+
+bool TCallChannel::ServeFor(std::chrono::milliseconds timeout, const std::function<bool()>& done) {
     assert(OnOwnerThread());
+    const auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         ServePending();
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done() || !pending_.empty(); });
+        if (!changed_.wait_until(lock, until, [&] { return done() || !pending_.empty(); })) {
+            return false;
+        }
         if (pending_.empty()) {
-            return;
+            return true;
         }
     }
 }

@@ -3,6 +3,7 @@
 // call raises on the owner thread is carried back and raised again in the worker.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -33,6 +34,9 @@ public:
     // Owner thread: serves calls until done() holds. done is tested again whenever a call has
     // been served and whenever Notify() is called.
     void ServeUntil(const std::function<bool()>& done);
+
+    // Owner thread: the same for at most timeout; gives whether done() holds.
+    bool ServeFor(std::chrono::milliseconds timeout, const std::function<bool()>& done);
 
     // Any thread: makes ServeUntil test its condition again. Call it after changing what the
     // condition reads.

@@ -158,9 +158,11 @@ TProcessResult RunProgramStalled(const std::string& program,
     }
     ::close(pipeFds[1]);
     // The pipe is full once it has less room left than the longest line the program writes at
-    // once; the program then waits, unless it has ended first.
+    // once, or once what it holds has stayed the same for half a second (a longer write waits
+    // for all of its room); the program then waits, unless it has ended first.
     const int size = ::fcntl(pipeFds[0], F_GETPIPE_SZ);
-    for (int queued = 0; queued < size - 512;) {
+    int unchanged = 0;
+    for (int queued = 0, before = 0; queued < size - 512 && unchanged < 50; before = queued) {
         ::usleep(10000);
         siginfo_t state{};
         if (::ioctl(pipeFds[0], FIONREAD, &queued) != 0 ||
@@ -168,6 +170,7 @@ TProcessResult RunProgramStalled(const std::string& program,
             state.si_pid != 0) {
             break;
         }
+        unchanged = queued > 0 && queued == before ? unchanged + 1 : 0;
     }
     inspect(child);
     TProcessResult result;

@@ -84,11 +84,11 @@ TEST_F(BatchEndToEnd, RewritesTheWorkedExample) {
 }
 
 TEST_F(BatchEndToEnd, AReadOnlyFileFailsTheRunThere) {
-    const auto result = RunProgram(BatchProgram(), {"--yes", "--quiet", tree.Path()});
+    const auto result =
+        RunProgram(BatchProgram(), {"--yes", "--quiet", "--jobs", "1", tree.Path()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err,
-              Printed("Cannot create file " + tree / "B.java" +
-                      "\n1 file rewritten before the failure; 2 files left untouched.\n"));
+    EXPECT_EQ(result.err, Printed("Cannot create file " + tree / "B.java" +
+                                  "\n1 file rewritten; 2 files left untouched.\n"));
     EXPECT_NE(ReadFile(tree / "A.java"), kClass);
     EXPECT_EQ(ReadFile(tree / "B.java"), kClass);
     EXPECT_EQ(ReadFile(tree / "C.java"), kClass);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace quillmark {
 namespace {
@@ -143,10 +144,10 @@ TEST_F(Batch, AsksOnATerminal) {
 
 TEST_F(Batch, FailureSaysWhichFileAndHowFarItGot) {
     ASSERT_EQ(::chmod((dir / "Z.java").c_str(), 0444), 0);
-    const auto result = RunProgram(kProgram, {"--yes", "--quiet", dir.Path()});
+    const auto result = RunProgram(kProgram, {"--yes", "--quiet", "--jobs", "1", dir.Path()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Cannot create file " + dir / "Z.java" +
-                              "\n1 file rewritten before the failure; 2 files left untouched.\n");
+                              "\n1 file rewritten; 2 files left untouched.\n");
     EXPECT_EQ(ReadFile(dir / "B.java"), Commented("Vorlenko", "0.1.0"));
     EXPECT_EQ(ReadFile(dir / "Z.java"), kClass);
     EXPECT_EQ(ReadFile(dir / "sub/C.java"), kClass);
@@ -260,6 +261,16 @@ TEST(BatchCommandLine, WrongCommandLinesAreRefused) {
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.err.find("usage: quillmark-batch"), std::string::npos) << result.err;
     }
+    // A number of jobs is a whole number of at least 1: one line says so, then the usage.
+    for (const char* jobs : {"0", "00", "x", "-1", "1.5", "2x", "", "99999999999"}) {
+        const auto result = RunProgram(kProgram, {"--yes", "--jobs", jobs, "/tmp"});
+        EXPECT_EQ(result.exitCode, 2) << jobs;
+        EXPECT_TRUE(result.err.starts_with("quillmark-batch: ")) << result.err;
+        EXPECT_NE(result.err.find("--jobs"), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+        EXPECT_NE(result.err.find("\nusage: quillmark-batch"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(RunProgram(kProgram, {"--jobs=3", "--list", "/tmp"}).exitCode, 0);
     const auto version = RunProgram(kProgram, {"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "quillmark-batch 1.0.0.0\n");
@@ -274,6 +285,91 @@ TEST(BatchCommandLine, ArgumentBytesStayBytes) {
     const auto result = RunProgram(kProgram, {"--yes", "--quiet", "--author", "Jos\xE9", folder});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadFile(folder + "/A.java"), Commented("Jos\xE9", "0.1.0"));
+}
+
+// A tree of kFiles files of different texts, F01.java first, laid down afresh for each run.
+class BatchJobs : public ::testing::Test {
+protected:
+    static constexpr int kFiles = 40;
+
+    static std::string Text(int i) {
+        std::string text = "class C" + std::to_string(i) + " {\n";
+        for (int member = 0; member < i % 7; ++member) {
+            text += "int f" + std::to_string(member) + ";\nvoid m(int a, long b) throws E {\n}\n";
+        }
+        return text + "}\n";
+    }
+    std::string Name(int i) const {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "F%02d.java", i);
+        return *tree / buffer;
+    }
+    void LayDown() {
+        tree = std::make_unique<TTempDir>();
+        for (int i = 1; i <= kFiles; ++i) {
+            WriteFile(Name(i), Text(i));
+        }
+    }
+    static std::string ProgressLines(int started) {
+        std::string lines;
+        for (int k = 1; k <= started; ++k) {
+            lines += "Process " + std::to_string(k) + " of " + std::to_string(kFiles) + "\n";
+        }
+        return lines;
+    }
+    std::unique_ptr<TTempDir> tree;
+};
+
+// Any number of jobs gives the same files, byte for byte, and one progress line per file in
+// the order of the numbers.
+TEST_F(BatchJobs, AnyNumberOfJobsGivesTheSameFilesAndLines) {
+    std::vector<std::string> expected;
+    for (const char* jobs : {"1", "2", "4"}) {
+        SCOPED_TRACE(jobs);
+        LayDown();
+        const auto result = RunProgram(kProgram, {"--yes", "--jobs", jobs, tree->Path()});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err,
+                  ProgressLines(kFiles) + std::to_string(kFiles) + " files rewritten\n");
+        std::vector<std::string> texts;
+        for (int i = 1; i <= kFiles; ++i) {
+            texts.push_back(ReadFile(Name(i)));
+        }
+        if (expected.empty()) {
+            expected = texts;
+            EXPECT_NE(expected[0], Text(1));
+        }
+        EXPECT_EQ(texts, expected);
+    }
+}
+
+// With several jobs a failure stops the claiming: every file before it in list order is
+// rewritten, the summary counts exactly the files rewritten, and no file it calls untouched was
+// changed.
+TEST_F(BatchJobs, AFailureWithSeveralJobsCountsExactly) {
+    constexpr int kReadOnly = kFiles / 2;
+    for (const char* jobs : {"2", "4"}) {
+        SCOPED_TRACE(jobs);
+        LayDown();
+        ASSERT_EQ(::chmod(Name(kReadOnly).c_str(), 0444), 0);
+        const auto result = RunProgram(kProgram, {"--yes", "--jobs", jobs, tree->Path()});
+        EXPECT_EQ(result.exitCode, 1);
+        int rewritten = 0;
+        for (int i = 1; i <= kFiles; ++i) {
+            const bool changed = ReadFile(Name(i)) != Text(i);
+            if (i <= kReadOnly) {
+                EXPECT_EQ(changed, i < kReadOnly) << i;
+            }
+            rewritten += changed ? 1 : 0;
+        }
+        const std::string summary = "Cannot create file " + Name(kReadOnly) + "\n" +
+                                    std::to_string(rewritten) + " files rewritten; " +
+                                    std::to_string(kFiles - rewritten) + " files left untouched.\n";
+        EXPECT_TRUE(result.err.ends_with(summary)) << result.err;
+        const int started = std::count(result.err.begin(), result.err.end(), '\n') - 2;
+        EXPECT_GE(started, kReadOnly);
+        EXPECT_EQ(result.err, ProgressLines(started) + summary);
+    }
 }
 
 } // namespace
@@ -305,9 +401,10 @@ protected:
         }
         return text;
     }
-    // The number of files the summary says were rewritten; checks that it tells the truth: those
-    // files whole in their new text, every other file whole in its old one, nothing else left.
-    int CheckStoppedRun(const test::TProcessResult& result) {
+    // The number of files the summary says were rewritten; checks that it tells the truth: that
+    // many files whole in their new text (the first ones in list order, with one job), every
+    // other file whole in its old one, nothing else left.
+    int CheckStoppedRun(const test::TProcessResult& result, bool inListOrder = true) {
         const std::string stopped = "Stopped: ";
         const auto at = result.err.rfind(stopped);
         if (at == std::string::npos) {
@@ -317,14 +414,19 @@ protected:
         const int done = std::atoi(result.err.c_str() + at + stopped.size());
         EXPECT_EQ(result.err.substr(at), stopped + std::to_string(done) + " of " +
                                              std::to_string(kFiles) + " files rewritten.\n");
+        int rewritten = 0;
         for (int i = 1; i <= kFiles; ++i) {
             const std::string old = i == kSlow ? SlowText() : kClass;
             const std::string text = ReadFile(Name(i));
-            if (i <= done ? text == old : text != old) {
+            const bool changed = text != old;
+            rewritten += changed ? 1 : 0;
+            if (inListOrder ? changed != (i <= done)
+                            : changed && i != kSlow && text != Commented("Vorlenko", "0.1.0")) {
                 ADD_FAILURE() << "file " << i << " of " << done << " rewritten";
                 break;
             }
         }
+        EXPECT_EQ(rewritten, done);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                                 std::filesystem::directory_iterator()),
                   kFiles);
@@ -336,8 +438,8 @@ protected:
 // The first Ctrl+C stops the run after the file in work: the files before it are rewritten,
 // none after it is touched.
 TEST_F(BatchStop, FirstInterruptStopsAfterTheFileInWork) {
-    const auto result =
-        test::RunProgramSignalling(kProgram, {"--yes", dir.Path()}, {"Process 2 of"}, SIGINT);
+    const auto result = test::RunProgramSignalling(kProgram, {"--yes", "--jobs", "1", dir.Path()},
+                                                   {"Process 2 of"}, SIGINT);
     ASSERT_EQ(result.exitCode, 130) << result.err.substr(result.err.size() - 300);
     EXPECT_NE(result.err.find("Stopping after the file in work (Ctrl+C again to quit now)"),
               std::string::npos);
@@ -346,29 +448,37 @@ TEST_F(BatchStop, FirstInterruptStopsAfterTheFileInWork) {
     EXPECT_LT(done, kFiles);
 }
 
-// The second Ctrl+C, TERM, HUP and QUIT end the run now, in the middle of the slow file's pass:
-// that file is not saved, and the summary counts the files before it.
+// The second Ctrl+C, TERM, HUP and QUIT end the run now. With one job that is in the middle of
+// the slow file's pass: that file is not saved, and the summary counts the files before it.
+// With several jobs the saves in work complete: no file is torn, no temporary file is left,
+// and the summary counts exactly the files saved.
 TEST_F(BatchStop, EndingSignalsQuitNowWithoutTearingAFile) {
     const std::string slowStarts = "Process " + std::to_string(kSlow) + " of";
+    const std::string manyStarted = "Process " + std::to_string(kSlow + 200) + " of";
     struct {
+        const char* jobs;
         int signal;
         std::vector<std::string> triggers;
         int exitCode;
     } const cases[] = {
-        {SIGINT, {slowStarts, "Ctrl+C again"}, 130},
-        {SIGTERM, {slowStarts}, 143},
-        {SIGHUP, {slowStarts}, 129},
-        {SIGQUIT, {slowStarts}, 131},
+        {"1", SIGINT, {slowStarts, "Ctrl+C again"}, 130},
+        {"1", SIGTERM, {slowStarts}, 143},
+        {"1", SIGHUP, {slowStarts}, 129},
+        {"1", SIGQUIT, {slowStarts}, 131},
+        {"4", SIGINT, {manyStarted, "Ctrl+C again"}, 130},
+        {"4", SIGTERM, {manyStarted}, 143},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(strsignal(c.signal));
-        const auto result =
-            test::RunProgramSignalling(kProgram, {"--yes", dir.Path()}, c.triggers, c.signal);
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + ", jobs " + c.jobs);
+        const auto result = test::RunProgramSignalling(
+            kProgram, {"--yes", "--jobs", c.jobs, dir.Path()}, c.triggers, c.signal);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err.substr(result.err.size() - 300);
-        EXPECT_EQ(CheckStoppedRun(result), kSlow - 1);
-        for (int i = 1; i < kSlow; ++i) {
-            WriteFile(Name(i), kClass);
+        if (std::string(c.jobs) == "1") {
+            EXPECT_EQ(CheckStoppedRun(result), kSlow - 1);
+        } else {
+            EXPECT_GT(CheckStoppedRun(result, false), 0);
         }
+        SetUp();
     }
 }
 

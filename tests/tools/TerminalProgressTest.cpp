@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace quillmark::batch {
 namespace {
@@ -36,7 +39,59 @@ TEST(TerminalProgress, OneLinePerFileWhereNothingIsUpdatedInPlace) {
     progress.SetProgress(2, 2);
     progress.Finish();
     EXPECT_EQ(capture.Text(), "Process 1 of 2\nProcess 2 of 2\n");
-    EXPECT_EQ(progress.LastIndex(), 2);
+    EXPECT_EQ(progress.Started(), 2);
+}
+
+// Workers report at once and in any order of the numbers; the lines count the files started, in
+// order, each once, however the showing falls between the reports.
+TEST(TerminalProgress, ReportsFromSeveralWorkersShowEachFileStartedOnce) {
+    constexpr int kWorkers = 4;
+    constexpr int kPerWorker = 500;
+    constexpr int kCount = kWorkers * kPerWorker;
+    TCapture capture;
+    TTerminalProgress progress(capture.File(), false);
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < kWorkers; ++worker) {
+        workers.emplace_back([&progress, worker] {
+            for (int i = 0; i < kPerWorker; ++i) {
+                progress.SetProgress(kCount - (i * kWorkers + worker), kCount);
+            }
+        });
+    }
+    for (int i = 0; i < 50; ++i) {
+        progress.Show();
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    progress.Finish();
+    std::string expected;
+    for (int k = 1; k <= kCount; ++k) {
+        expected += "Process " + std::to_string(k) + " of " + std::to_string(kCount) + "\n";
+    }
+    EXPECT_EQ(capture.Text(), expected);
+}
+
+// The line updated in place is drawn again only once its interval has passed, and then shows the
+// latest file started; the end shows the latest at once.
+TEST(TerminalProgress, InPlaceLineIsDrawnAtMostOncePerInterval) {
+    TCapture capture;
+    TTerminalProgress progress(capture.File(), false, 80);
+    progress.SetProgress(1, 8);
+    progress.Show();
+    progress.SetProgress(2, 8);
+    progress.Show(); // within the interval: not drawn
+    EXPECT_EQ(capture.Text(), "\r\033[K[###                     ] Process 1 of 8");
+    progress.SetProgress(4, 8);
+    progress.SetProgress(3, 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000) /
+                                TTerminalProgress::kInPlaceUpdatesPerSecond);
+    progress.Show();
+    progress.SetProgress(5, 8);
+    progress.Finish();
+    EXPECT_EQ(capture.Text(), "\r\033[K[###                     ] Process 1 of 8"
+                              "\r\033[K[############            ] Process 4 of 8"
+                              "\r\033[K[###############         ] Process 5 of 8\n");
 }
 
 TEST(TerminalProgress, QuietRecordsAndShowsNothing) {
@@ -45,7 +100,7 @@ TEST(TerminalProgress, QuietRecordsAndShowsNothing) {
     progress.SetProgress(3, 7);
     progress.Finish();
     EXPECT_EQ(capture.Text(), "");
-    EXPECT_EQ(progress.LastIndex(), 3);
+    EXPECT_EQ(progress.Started(), 1);
     EXPECT_EQ(progress.LastCount(), 7);
 }
 
@@ -76,6 +131,7 @@ TEST(TerminalProgress, InPlaceLineFitsTheNameToTheWidth) {
         TTerminalProgress progress(capture.File(), false, c.width);
         progress.SetFiles(files);
         progress.SetProgress(2, 4);
+        progress.Show();
         const std::string text = capture.Text();
         EXPECT_EQ(text, head + c.shown) << c.name << " in " << c.width;
         EXPECT_LT(text.size() - 4, c.width) << c.name; // the line never reaches the last column
