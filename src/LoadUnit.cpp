@@ -578,9 +578,10 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
 }
 
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter, TRewrittenFiles* rewritten) {
+                 TInsertionFilter* filter, TRewrittenFiles* rewritten,
+                 std::optional<std::string_view> root) {
     try {
-        TSourceFile file(fileName);
+        TSourceFile file(fileName, root);
         // Claimed as soon as it is open, so that no other name of it is taken on meanwhile.
         if (rewritten != nullptr && !rewritten->Claim(file.Identity())) {
             return;
@@ -641,6 +642,7 @@ TLeftOutCounts TLoadThread::LeftOut() const {
 
 void TLoadThread::Execute() {
     BuildFileList(FRoot, FMask, FFiles);
+    FListRoot = StripTrailingBackslash(GetTruePathName(FRoot));
     // Count() also completes the list's index of lines, so from here on the workers only read it.
     FCount = static_cast<std::int32_t>(FFiles.Count());
     if (FCarefulMode) {
@@ -675,7 +677,7 @@ void TLoadThread::ShowProgress(std::int32_t index) {
 }
 
 void TLoadThread::ProcessFile(const std::string& fileName, TCarefulMode* careful) {
-    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful, &FRewrittenFiles);
+    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful, &FRewrittenFiles, FListRoot);
 }
 
 } // namespace quillmark

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,11 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
 // Rewrites one file: loads it, inserts the doc comments (through the filter, if any) and saves
 // it over itself, also when nothing was inserted. With a set of rewritten files, a name that
 // leads to a file of the set is passed over, and the file is added to it. Throws the file
-// errors of TSourceFile, and EOutOfMemory when its text does not fit in memory.
+// errors of TSourceFile, and EOutOfMemory when its text does not fit in memory. root, when
+// given, is the listed tree's root, as TSourceFile takes it.
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter = nullptr, TRewrittenFiles* rewritten = nullptr);
+                 TInsertionFilter* filter = nullptr, TRewrittenFiles* rewritten = nullptr,
+                 std::optional<std::string_view> root = std::nullopt);
 
 // What the worker reports its progress to: the application's one progress dialog (or, without
 // a window, whatever stands in its place).
@@ -117,6 +120,8 @@ private:
     std::int32_t FCount = 0;
     std::size_t FRewritten = 0;
     const std::string FRoot;
+    // The root as the file list spells its names.
+    std::string FListRoot;
     const std::string FMask;
     const std::string FAuthor;
     const std::string FVersion;
