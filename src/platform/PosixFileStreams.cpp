@@ -184,7 +184,8 @@ TFolderRef Shared(int fd) {
 
 // The last folder of listed files a thread opened, and the root it was reached from: files
 // come folder by folder, so most opens find their folder here. A folder swapped after it was
-// opened is still the one the file came from, and every step of a save goes through it.
+// opened is still the one the file came from: the save works through it, and its look at the
+// name finds the name leading elsewhere.
 struct TFolderCache {
     std::string rootPath;
     TFolderRef root;
@@ -362,9 +363,7 @@ public:
                 // A link is rewritten at its target, so it stays a link. Links are rare: only
                 // they pay for the resolving. Nothing is made beside a target that is not the
                 // file read.
-                if (struct stat led{};
-                    PosixCalls().Fstatat(Named().Folder(), Named().Name(), &led, 0) != 0 ||
-                    !Unchanged(led, opened_)) {
+                if (struct stat led{}; !LookAtName(led, 0) || !Unchanged(led, opened_)) {
                     throw EFChangedError(name_);
                 }
                 if (const std::string target = PosixCalls().Realpath(name_.c_str());
@@ -404,9 +403,10 @@ private:
                            WriteAll(temp.Get(), bytes) && TakeOverOwnerAndMode(temp.Get(), made) &&
                            CopyAttributes(read_.Get(), temp.Get()) && temp.Close();
         // The one look at the name before the rename.
-        const TPlace& name = &place == &place_ ? Named() : place;
-        const bool looked = ready && PosixCalls().Fstatat(name.Folder(), name.Name(), &now,
-                                                          AT_SYMLINK_NOFOLLOW) == 0;
+        const bool looked =
+            ready && (&place == &place_ ? LookAtName(now, AT_SYMLINK_NOFOLLOW)
+                                        : PosixCalls().Fstatat(place.Folder(), place.Name(), &now,
+                                                               AT_SYMLINK_NOFOLLOW) == 0);
         if (looked && Unchanged(now, opened_) &&
             PosixCalls().Renameat(place.Folder(), tempName.c_str(), place.Folder(), place.Name()) ==
                 0) {
@@ -459,8 +459,7 @@ private:
             throw EFCreateError(name_);
         }
         if (!Unchanged(now, opened_) ||
-            (named_ && (PosixCalls().Fstatat(named_->Folder(), named_->Name(), &now, 0) != 0 ||
-                        !Unchanged(now, opened_)))) {
+            (named_ && (!LookAtName(now, 0) || !Unchanged(now, opened_)))) {
             throw EFChangedError(name_);
         }
         const std::string backup = MakeBackup();
@@ -545,15 +544,18 @@ private:
         return true;
     }
 
-    // A listed file's name as spelled, to look at before its save: the save itself goes through
-    // the folder the file was opened in, and a look at the name shows a folder swapped since.
-    // Without one, the name is the place.
-    const TPlace& Named() const {
-        return named_ ? *named_ : place_;
+    // Looks at the file's name as spelled (flags as for fstatat); false when it leads nowhere.
+    // A listed file is saved through the folder it was opened in, so this look at its name is
+    // what shows a folder swapped since.
+    bool LookAtName(struct stat& now, int flags) const {
+        const TPlace& named = named_ ? *named_ : place_;
+        return named.at.Valid() &&
+               PosixCalls().Fstatat(named.Folder(), named.Name(), &now, flags) == 0;
     }
 
     const std::string name_;
     const TPlace place_;
+    // A listed file's name as spelled, when the place is its folder below the root.
     std::optional<TPlace> named_;
     TDescriptor read_;
     struct stat opened_ {};
