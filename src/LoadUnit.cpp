@@ -582,13 +582,14 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
 namespace {
 
 // Opens the file and, unless its name leads to a file of the set, claims it, reads it and hands the
-// file, its bytes and their rewrite to act.
+// file, its bytes and their rewrite to act. root, when given, is the listed tree's root, as
+// TSourceFile takes it.
 template <class TAct>
 void RewriteFile(const std::string& fileName, std::string_view author, std::string_view version,
                  TInsertionFilter* filter, TRewrittenFiles* rewritten, TLineEndMode mode,
-                 TAct&& act) {
+                 std::optional<std::string_view> root, TAct&& act) {
     try {
-        TSourceFile file(fileName);
+        TSourceFile file(fileName, root);
         // Claimed as soon as it is open, so that no other name of it is taken on meanwhile.
         if (rewritten != nullptr && !rewritten->Claim(file.Identity())) {
             return;
@@ -603,8 +604,9 @@ void RewriteFile(const std::string& fileName, std::string_view author, std::stri
 } // namespace
 
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter, TRewrittenFiles* rewritten, TLineEndMode mode) {
-    RewriteFile(fileName, author, version, filter, rewritten, mode,
+                 TInsertionFilter* filter, TRewrittenFiles* rewritten, TLineEndMode mode,
+                 std::optional<std::string_view> root) {
+    RewriteFile(fileName, author, version, filter, rewritten, mode, root,
                 [&](TSourceFile& file, std::string_view, const TRewrite& rewrite) {
                     // CR LF line ends keep their old habit of saving every file; kept ones leave
                     // an unchanged file as it is, its modification time included.
@@ -621,7 +623,7 @@ std::string DiffFile(const std::string& fileName, std::string_view rel, std::str
                      std::string_view version, TInsertionFilter* filter, TRewrittenFiles* rewritten,
                      TLineEndMode mode) {
     std::string diff;
-    RewriteFile(fileName, author, version, filter, rewritten, mode,
+    RewriteFile(fileName, author, version, filter, rewritten, mode, std::nullopt,
                 [&](TSourceFile&, std::string_view input, const TRewrite& rewrite) {
                     if (rewrite.changed) {
                         diff = RewriteDiff(rel, input, rewrite.insertions, mode);
@@ -678,6 +680,7 @@ TLeftOutCounts TLoadThread::LeftOut() const {
 
 void TLoadThread::Execute() {
     BuildFileList(FRoot, FMask, FFiles);
+    FListRoot = StripTrailingBackslash(GetTruePathName(FRoot));
     // Count() also completes the list's index of lines, so from here on the workers only read it.
     FCount = static_cast<std::int32_t>(FFiles.Count());
     if (FCarefulMode) {
@@ -712,7 +715,8 @@ void TLoadThread::ShowProgress(std::int32_t index) {
 }
 
 void TLoadThread::ProcessFile(const std::string& fileName, TCarefulMode* careful) {
-    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful, &FRewrittenFiles, FLineEnds);
+    quillmark::ProcessFile(fileName, FAuthor, FVersion, careful, &FRewrittenFiles, FLineEnds,
+                           FListRoot);
 }
 
 } // namespace quillmark

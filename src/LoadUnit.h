@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,10 +53,11 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
 // inserted; with kept line ends a file whose bytes would not change is not written at all.
 // With a set of rewritten files, a name that leads to a file of the set is passed over, and the
 // file is added to it. Throws the file errors of TSourceFile, and EOutOfMemory when its text
-// does not fit in memory.
+// does not fit in memory. root, when given, is the listed tree's root, as TSourceFile takes it.
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
                  TInsertionFilter* filter = nullptr, TRewrittenFiles* rewritten = nullptr,
-                 TLineEndMode mode = TLineEndMode::CrLf);
+                 TLineEndMode mode = TLineEndMode::CrLf,
+                 std::optional<std::string_view> root = std::nullopt);
 
 // What ProcessFile would change in the file, as a unified diff that names it rel; writes
 // nothing. Empty when the bytes would not change, or when the name leads to a file of the set
@@ -131,6 +133,8 @@ private:
     std::int32_t FCount = 0;
     std::size_t FRewritten = 0;
     const std::string FRoot;
+    // The root as the file list spells its names.
+    std::string FListRoot;
     const std::string FMask;
     const std::string FAuthor;
     const std::string FVersion;

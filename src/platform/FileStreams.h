@@ -4,6 +4,7 @@
 #include "platform/FileIdentity.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,12 @@ namespace quillmark {
 // outlives the save.
 class TSourceFile {
 public:
-    // Opens an existing regular file. Throws EFOpenError.
-    explicit TSourceFile(const std::string& fileName);
+    // Opens an existing regular file. Throws EFOpenError. With the root of a listed tree as the
+    // list spells it (links in it are followed; "" for "/"), the folders between the root and
+    // the file must not be links (on POSIX), as the listing enters none: a name that passes
+    // through one, or lies outside the root, does not open. A last link to a file is taken.
+    explicit TSourceFile(const std::string& fileName,
+                         std::optional<std::string_view> root = std::nullopt);
     ~TSourceFile();
     TSourceFile(const TSourceFile&) = delete;
     TSourceFile& operator=(const TSourceFile&) = delete;

@@ -1,10 +1,12 @@
 #include "platform/PosixCalls.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -115,6 +117,19 @@ int TPosixCalls::Fcntl(int fd, int command, int argument) {
 }
 ssize_t TPosixCalls::Pread(int fd, void* buffer, size_t size, off_t offset) {
     return ::pread(fd, buffer, size, offset);
+}
+
+int TPosixCalls::Openat2(int folder, const char* path, struct open_how* how, size_t size) {
+#ifdef SYS_openat2
+    return static_cast<int>(::syscall(SYS_openat2, folder, path, how, size));
+#else
+    (void)folder;
+    (void)path;
+    (void)how;
+    (void)size;
+    errno = ENOSYS;
+    return -1;
+#endif
 }
 
 TPosixCalls& PosixCalls() {

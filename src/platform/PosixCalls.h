@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct open_how;
+
 namespace quillmark {
 
 class TPosixCalls {
@@ -52,6 +54,10 @@ public:
     // Save: the file's status flags (fcntl with an int argument) and a read at an offset.
     virtual int Fcntl(int fd, int command, int argument);
     virtual ssize_t Pread(int fd, void* buffer, size_t size, off_t offset);
+
+    // Listed files: a folder opened below the root with openat2's resolve flags. Fails with
+    // ENOSYS where the system has no such call.
+    virtual int Openat2(int folder, const char* path, struct open_how* how, size_t size);
 };
 
 // The calls in use: the real ones unless a test has put others in their place.

@@ -6,11 +6,14 @@
 #include "platform/SaveNames.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillmark {
@@ -140,14 +143,115 @@ bool CopyAttributes(int from, int to) {
     return true;
 }
 
+// An open folder, shared by the files reached through it and closed once none uses it.
+using TFolderRef = std::shared_ptr<const TDescriptor>;
+
+// Opens path, a folder relative to the folder at, passing through no link on the way; -1
+// (errno set) on failure. Where openat2 is missing or the path is too long for one call, the
+// folders are opened one by one.
+int OpenFolderBelow(int at, const std::string& path) {
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const int fd = PosixCalls().Openat2(at, path.c_str(), &how, sizeof how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != ENAMETOOLONG)) {
+        return fd;
+    }
+    int folder = at;
+    for (std::size_t begin = 0; begin <= path.size();) {
+        const std::size_t end = std::min(path.find('/', begin), path.size());
+        const std::string component = path.substr(begin, end - begin);
+        // With O_DIRECTORY, O_NOFOLLOW refuses a link (ENOTDIR) instead of opening the link.
+        const int next = PosixCalls().Openat(folder, component.c_str(),
+                                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (folder != at) {
+            const int saved = errno;
+            PosixCalls().Close(folder);
+            errno = saved;
+        }
+        if (next < 0) {
+            return -1;
+        }
+        folder = next;
+        begin = end + 1;
+    }
+    return folder;
+}
+
+TFolderRef Shared(int fd) {
+    return fd >= 0 ? std::make_shared<const TDescriptor>(fd) : nullptr;
+}
+
+// The last folder of listed files a thread opened, and the root it was reached from: files
+// come folder by folder, so most opens find their folder here. A folder swapped after it was
+// opened is still the one the file came from: the save works through it, and its look at the
+// name finds the name leading elsewhere.
+struct TFolderCache {
+    std::string rootPath;
+    TFolderRef root;
+    std::string folderPath;
+    TFolderRef folder;
+};
+thread_local TFolderCache folderCache;
+
+// The folder of a listed file: the root as spelled (links followed), then folderBelow reached
+// from it through no link. Null (errno set) when it cannot be opened so.
+TFolderRef ListedFolder(std::string_view root, std::string_view folderBelow) {
+    TFolderCache& cache = folderCache;
+    const std::size_t pathSize = root.size() + 1 + folderBelow.size();
+    if (cache.folder && cache.folderPath.size() == pathSize && cache.folderPath.starts_with(root) &&
+        cache.folderPath[root.size()] == '/' &&
+        std::string_view(cache.folderPath).substr(root.size() + 1) == folderBelow) {
+        return cache.folder;
+    }
+    if (!cache.root || cache.rootPath != root) {
+        cache.rootPath = root;
+        // The root's own path may be longer than PATH_MAX.
+        const TPathAt at(root.empty() ? std::string("/") : cache.rootPath + "/.");
+        cache.root = Shared(at.Valid() ? PosixCalls().Openat(at.Folder(), at.Name().c_str(),
+                                                             O_PATH | O_DIRECTORY | O_CLOEXEC, 0)
+                                       : -1);
+        if (!cache.root) {
+            return nullptr;
+        }
+    }
+    cache.folder = Shared(OpenFolderBelow(cache.root->Get(), std::string(folderBelow)));
+    cache.folderPath.assign(root).append(1, '/').append(folderBelow);
+    return cache.folder;
+}
+
 // Where a file's name is: a folder descriptor (or AT_FDCWD) and a name relative to it, for a
 // path of any length.
 struct TPlace {
     explicit TPlace(const std::string& path) : at(path) {}
+    TPlace(TFolderRef held, std::string name)
+        : folder(std::move(held)), at(folder ? folder->Get() : -1, std::move(name)) {}
+    TFolderRef folder;
     TPathAt at;
     int Folder() const { return at.Folder(); }
     const char* Name() const { return at.Name().c_str(); }
 };
+
+// The place of a file of a listed tree. Below the root the name passes through no link to a
+// folder: a name outside the root leads nowhere (ENOENT). A file of the root itself, or a name
+// without a root, is reached as spelled.
+TPlace ListedPlace(const std::string& fileName, std::optional<std::string_view> root) {
+    if (!root) {
+        return TPlace(fileName);
+    }
+    const std::size_t slash = fileName.rfind('/');
+    if (slash == std::string::npos || slash < root->size() || !fileName.starts_with(*root) ||
+        fileName[root->size()] != '/') {
+        errno = ENOENT;
+        return TPlace(nullptr, {});
+    }
+    if (slash == root->size()) {
+        return TPlace(fileName);
+    }
+    const std::string_view below =
+        std::string_view(fileName).substr(root->size() + 1, slash - root->size() - 1);
+    return TPlace(ListedFolder(*root, below), fileName.substr(slash + 1));
+}
 
 // Creates a new file of the save's own beside the place, under a name that newName gives, and
 // gives its descriptor and its name relative to the place's folder. A name taken already (left
@@ -182,7 +286,12 @@ void CreateNew(const std::string& fileName, const TPlace& place, std::string_vie
 
 class TSourceFile::TImpl {
 public:
-    explicit TImpl(const std::string& fileName) : name_(fileName), place_(fileName) {}
+    explicit TImpl(const std::string& fileName, std::optional<std::string_view> root = {})
+        : name_(fileName), place_(ListedPlace(fileName, root)) {
+        if (place_.folder) {
+            named_.emplace(fileName);
+        }
+    }
 
     // Opens the file for reading; 0, or the errno of the failure (EINVAL for a file that is not
     // a regular one). Without O_NONBLOCK, a FIFO would hold the open until a writer came.
@@ -254,9 +363,7 @@ public:
                 // A link is rewritten at its target, so it stays a link. Links are rare: only
                 // they pay for the resolving. Nothing is made beside a target that is not the
                 // file read.
-                if (struct stat led{};
-                    PosixCalls().Fstatat(place_.Folder(), place_.Name(), &led, 0) != 0 ||
-                    !Unchanged(led, opened_)) {
+                if (struct stat led{}; !LookAtName(led, 0) || !Unchanged(led, opened_)) {
                     throw EFChangedError(name_);
                 }
                 if (const std::string target = PosixCalls().Realpath(name_.c_str());
@@ -296,8 +403,10 @@ private:
                            WriteAll(temp.Get(), bytes) && TakeOverOwnerAndMode(temp.Get(), made) &&
                            CopyAttributes(read_.Get(), temp.Get()) && temp.Close();
         // The one look at the name before the rename.
-        const bool looked = ready && PosixCalls().Fstatat(place.Folder(), place.Name(), &now,
-                                                          AT_SYMLINK_NOFOLLOW) == 0;
+        const bool looked =
+            ready && (&place == &place_ ? LookAtName(now, AT_SYMLINK_NOFOLLOW)
+                                        : PosixCalls().Fstatat(place.Folder(), place.Name(), &now,
+                                                               AT_SYMLINK_NOFOLLOW) == 0);
         if (looked && Unchanged(now, opened_) &&
             PosixCalls().Renameat(place.Folder(), tempName.c_str(), place.Folder(), place.Name()) ==
                 0) {
@@ -349,7 +458,8 @@ private:
         if (PosixCalls().Fstat(file.Get(), &now) != 0) {
             throw EFCreateError(name_);
         }
-        if (!Unchanged(now, opened_)) {
+        if (!Unchanged(now, opened_) ||
+            (named_ && (!LookAtName(now, 0) || !Unchanged(now, opened_)))) {
             throw EFChangedError(name_);
         }
         const std::string backup = MakeBackup();
@@ -434,8 +544,19 @@ private:
         return true;
     }
 
+    // Looks at the file's name as spelled (flags as for fstatat); false when it leads nowhere.
+    // A listed file is saved through the folder it was opened in, so this look at its name is
+    // what shows a folder swapped since.
+    bool LookAtName(struct stat& now, int flags) const {
+        const TPlace& named = named_ ? *named_ : place_;
+        return named.at.Valid() &&
+               PosixCalls().Fstatat(named.Folder(), named.Name(), &now, flags) == 0;
+    }
+
     const std::string name_;
     const TPlace place_;
+    // A listed file's name as spelled, when the place is its folder below the root.
+    std::optional<TPlace> named_;
     TDescriptor read_;
     struct stat opened_ {};
     TFileIdentity identity_;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 namespace quillmark {
 
@@ -75,8 +76,11 @@ TPathAt::TPathAt(const std::string& path) : FFolder(AT_FDCWD) {
     }
 }
 
+TPathAt::TPathAt(int folder, std::string name)
+    : FFolder(folder), FValid(folder >= 0), FOwnsFolder(false), FName(std::move(name)) {}
+
 TPathAt::~TPathAt() {
-    if (FFolder != AT_FDCWD) {
+    if (FOwnsFolder && FFolder != AT_FDCWD) {
         PosixCalls().Close(FFolder);
     }
 }

@@ -14,6 +14,9 @@ public:
     // and the folder is the one that holds the last component. Valid() is false (errno set)
     // when a folder on the way cannot be reached.
     explicit TPathAt(const std::string& path);
+    // A name relative to an open folder, which the caller keeps open for the object's life;
+    // Valid() is false when folder is negative (a failed open, errno set).
+    TPathAt(int folder, std::string name);
     ~TPathAt();
     TPathAt(const TPathAt&) = delete;
     TPathAt& operator=(const TPathAt&) = delete;
@@ -30,6 +33,7 @@ public:
 private:
     int FFolder;
     bool FValid = true;
+    bool FOwnsFolder = true;
     std::string FName;
     std::string FFolderPrefix;
 };

@@ -273,7 +273,9 @@ void CreateNew(const std::string& fileName, std::string_view bytes) {
 // The file is held open only while it is read: the save opens it anew and looks again.
 class TSourceFile::TImpl {
 public:
-    explicit TImpl(const std::string& fileName) : name_(fileName) {}
+    // The root of a listed tree changes nothing here.
+    explicit TImpl(const std::string& fileName, std::optional<std::string_view> = {})
+        : name_(fileName) {}
 
     // Opens the file for reading, other programs may read but not write it meanwhile; 0, or
     // the error of the failure (ERROR_BAD_FILE_TYPE for what is not a file on a disk).

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace quillmark {
@@ -205,6 +206,94 @@ TEST(FileStreams, LinkIsRewrittenAtItsTarget) {
     WriteFileBytes(dir / "here/Real.java", kOld);
     EXPECT_EQ(ReadFile(dir / "Real.java"), kOld);
     EXPECT_EQ(ListFolder(dir.Path()), "Link.java Real.java here");
+}
+
+// Calls of a system without openat2: the folders below a root are opened one by one.
+class TNoOpenat2 : public TPosixCalls {
+public:
+    int Openat2(int, const char*, struct open_how*, size_t) override {
+        errno = ENOSYS;
+        return -1;
+    }
+};
+
+// A listed file opens only if no folder between the root and it is a link; links in the root's
+// own name, and a last link to a file, are followed. Each way of opening the folders gets a
+// tree of its own, as a thread keeps the last folder it opened.
+TEST(FileStreams, ListedFileOpensThroughNoFolderLinkBelowTheRoot) {
+    const struct {
+        const char* name;
+        bool opens;
+    } cases[] = {
+        {"Top.java", true},           {"sub/A.java", true},    {"sub/deep/B.java", true},
+        {"sub/Link.java", true},      {"inner/A.java", false}, {"sub/out/X.java", false},
+        {"inner/deep/B.java", false},
+    };
+    TNoOpenat2 noOpenat2;
+    for (const bool walk : {false, true}) {
+        TTempDir dir;
+        TTempDir outside;
+        WriteFile(outside / "X.java", kOld);
+        ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
+        ASSERT_EQ(::symlink("real", (dir / "root").c_str()), 0);
+        const std::string root = dir / "root";
+        ASSERT_EQ(::mkdir((root + "/sub").c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((root + "/sub/deep").c_str(), 0700), 0);
+        ASSERT_EQ(::symlink("sub", (root + "/inner").c_str()), 0);
+        ASSERT_EQ(::symlink(outside.Path().c_str(), (root + "/sub/out").c_str()), 0);
+        ASSERT_EQ(::symlink("deep/B.java", (root + "/sub/Link.java").c_str()), 0);
+        for (const char* name : {"Top.java", "sub/A.java", "sub/deep/B.java"}) {
+            WriteFile(root + "/" + name, kOld);
+        }
+        std::optional<TScopedPosixCalls> calls;
+        if (walk) {
+            calls.emplace(noOpenat2);
+        }
+        for (const auto& c : cases) {
+            const std::string name = root + "/" + c.name;
+            try {
+                TSourceFile file(name, root);
+                EXPECT_TRUE(c.opens) << c.name << " walk " << walk;
+                EXPECT_EQ(file.Read(), kOld) << c.name;
+            } catch (const EFOpenError& error) {
+                EXPECT_FALSE(c.opens) << c.name << " walk " << walk;
+                EXPECT_EQ(error.FileName(), name);
+            }
+        }
+        // A name that is not below the root opens nowhere.
+        EXPECT_THROW(TSourceFile(outside / "X.java", root), EFOpenError);
+        EXPECT_NO_THROW(TSourceFile(outside / "X.java", ""));
+        EXPECT_EQ(ReadFile(outside / "X.java"), kOld);
+    }
+}
+
+// A folder swapped for a link after a file of it was opened: the save fails, and nothing is
+// written in either folder.
+TEST(FileStreams, ListedFileInAFolderSwappedSinceItsOpenIsNotSaved) {
+    TTempDir dir;
+    TTempDir outside;
+    const std::string root = dir.Path();
+    ASSERT_EQ(::mkdir((root + "/sub").c_str(), 0700), 0);
+    WriteFile(root + "/sub/A.java", kOld);
+    WriteFile(outside / "A.java", kOld);
+    for (const bool inPlace : {false, true}) {
+        if (inPlace) {
+            ASSERT_EQ(::link((outside / "A.java").c_str(), (outside / "B.java").c_str()), 0);
+            ASSERT_EQ(::link((root + "/sub/A.java").c_str(), (root + "/sub/B.java").c_str()), 0);
+        }
+        TSourceFile file(root + "/sub/A.java", root);
+        ASSERT_EQ(::rename((root + "/sub").c_str(), (root + "/sub.moved").c_str()), 0);
+        ASSERT_EQ(::symlink(outside.Path().c_str(), (root + "/sub").c_str()), 0);
+        EXPECT_EQ(file.Read(), kOld);
+        EXPECT_THROW(file.Save(kNew), EFChangedError) << "in place " << inPlace;
+        const std::string names = inPlace ? "A.java B.java" : "A.java";
+        EXPECT_EQ(ReadFile(root + "/sub.moved/A.java"), kOld);
+        EXPECT_EQ(ListFolder(root + "/sub.moved"), names);
+        EXPECT_EQ(ReadFile(outside / "A.java"), kOld);
+        EXPECT_EQ(ListFolder(outside.Path()), names);
+        ASSERT_EQ(::unlink((root + "/sub").c_str()), 0);
+        ASSERT_EQ(::rename((root + "/sub.moved").c_str(), (root + "/sub").c_str()), 0);
+    }
 }
 
 TEST(FileStreams, HardLinkedFileKeepsItsIdentity) {
@@ -580,6 +669,16 @@ TEST(FileStreams, FileDeeperThanPathMaxIsReadAndSaved) {
         EXPECT_EQ(ReadFileBytes(name), kOld);
         WriteFileBytes(name, kNew);
         EXPECT_EQ(deep.Read("A.java"), kNew) << "in place " << inPlace;
+        EXPECT_EQ(deep.Entries(), inPlace ? "A.java B.java" : "A.java");
+        // As a listed file: below a short root, and below one itself longer than PATH_MAX.
+        const std::string roots[] = {dir.Path(), deep.Path().substr(0, deep.Path().rfind('/'))};
+        for (const std::string& root : roots) {
+            TSourceFile listed(name, root);
+            const std::string read = listed.Read();
+            EXPECT_TRUE(read == kNew || read == kOld);
+            listed.Save(read == kNew ? kOld : kNew);
+        }
+        EXPECT_EQ(deep.Read("A.java"), kNew);
         EXPECT_EQ(deep.Entries(), inPlace ? "A.java B.java" : "A.java");
     }
 }
