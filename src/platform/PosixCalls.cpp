@@ -137,6 +137,12 @@ TPosixCalls& PosixCalls() {
     return calls != nullptr ? *calls : RealCalls();
 }
 
+void CloseKeepingErrno(int fd) {
+    const int saved = errno;
+    PosixCalls().Close(fd);
+    errno = saved;
+}
+
 TScopedPosixCalls::TScopedPosixCalls(TPosixCalls& calls) : previous_(current.exchange(&calls)) {}
 
 TScopedPosixCalls::~TScopedPosixCalls() {

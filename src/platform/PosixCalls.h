@@ -63,6 +63,10 @@ public:
 // The calls in use: the real ones unless a test has put others in their place.
 TPosixCalls& PosixCalls();
 
+// Closes fd through the calls in use and leaves errno as it was, so that a failure just seen
+// is still the one reported.
+void CloseKeepingErrno(int fd);
+
 // Puts calls in place of the real ones until the object is destroyed (tests only).
 class TScopedPosixCalls {
 public:

@@ -165,9 +165,7 @@ int OpenFolderBelow(int at, const std::string& path) {
         const int next = PosixCalls().Openat(folder, component.c_str(),
                                              O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
         if (folder != at) {
-            const int saved = errno;
-            PosixCalls().Close(folder);
-            errno = saved;
+            CloseKeepingErrno(folder);
         }
         if (next < 0) {
             return -1;

@@ -33,9 +33,7 @@ int OpenFolderInPieces(int base, std::string folder) {
                                        O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
         }
         if (base != AT_FDCWD) {
-            const int saved = errno;
-            PosixCalls().Close(base);
-            errno = saved;
+            CloseKeepingErrno(base);
         }
         if (next < 0) {
             return -1;
