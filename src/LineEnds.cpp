@@ -114,6 +114,14 @@ std::string ApplyEdits(std::string_view input, const std::vector<TByteEdit>& edi
     return output;
 }
 
+std::string RewriteToCrLf(std::string input, std::string_view author, std::string_view version,
+                          TInsertionFilter* filter) {
+    TStringList document;
+    document.SetText(std::move(input));
+    InsertDocComments(document, author, version, filter);
+    return document.TakeText();
+}
+
 TRewrite RewriteText(std::string_view input, std::string_view author, std::string_view version,
                      TInsertionFilter* filter, TLineEndMode mode) {
     TRewrite rewrite;

@@ -38,6 +38,11 @@ struct TRewrite {
 
 // Runs the comment pass (through the filter, if any) over the input bytes and gives the
 // rewritten file in the given form, with the pass's insertions.
+// The default rewrite of bytes taken over: every line ended with CR LF, the doc comments
+// inserted. The same output as RewriteText in CR LF mode, without a copy of the bytes.
+std::string RewriteToCrLf(std::string input, std::string_view author, std::string_view version,
+                          TInsertionFilter* filter);
+
 TRewrite RewriteText(std::string_view input, std::string_view author, std::string_view version,
                      TInsertionFilter* filter, TLineEndMode mode);
 

@@ -582,11 +582,10 @@ void InsertDocComments(TStringList& document, std::string_view author, std::stri
 namespace {
 
 // Opens the file and, unless its name leads to a file of the set, claims it, reads it and hands the
-// file, its bytes and their rewrite to act. root, when given, is the listed tree's root, as
-// TSourceFile takes it.
+// file and its bytes to act, which may take the bytes over. root, when given, is the listed tree's
+// root, as TSourceFile takes it.
 template <class TAct>
-void RewriteFile(const std::string& fileName, std::string_view author, std::string_view version,
-                 TInsertionFilter* filter, TRewrittenFiles* rewritten, TLineEndMode mode,
+void RewriteFile(const std::string& fileName, TRewrittenFiles* rewritten,
                  std::optional<std::string_view> root, TAct&& act) {
     try {
         TSourceFile file(fileName, root);
@@ -594,8 +593,8 @@ void RewriteFile(const std::string& fileName, std::string_view author, std::stri
         if (rewritten != nullptr && !rewritten->Claim(file.Identity())) {
             return;
         }
-        const std::string input = file.Read();
-        act(file, input, RewriteText(input, author, version, filter, mode));
+        std::string input = file.Read();
+        act(file, input);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(fileName);
     }
@@ -606,29 +605,34 @@ void RewriteFile(const std::string& fileName, std::string_view author, std::stri
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version,
                  TInsertionFilter* filter, TRewrittenFiles* rewritten, TLineEndMode mode,
                  std::optional<std::string_view> root) {
-    RewriteFile(fileName, author, version, filter, rewritten, mode, root,
-                [&](TSourceFile& file, std::string_view, const TRewrite& rewrite) {
-                    // CR LF line ends keep their old habit of saving every file; kept ones leave
-                    // an unchanged file as it is, its modification time included.
-                    if (mode == TLineEndMode::CrLf || rewrite.changed) {
-                        file.Save(rewrite.output);
-                    }
-                    if (rewritten != nullptr) {
-                        rewritten->Record(file.Identity());
-                    }
-                });
+    RewriteFile(fileName, rewritten, root, [&](TSourceFile& file, std::string& input) {
+        if (mode == TLineEndMode::CrLf) {
+            // CR LF line ends keep their old habit of saving every file; the pass takes the
+            // bytes read over, so a file is held once besides its rewrite.
+            file.Save(RewriteToCrLf(std::move(input), author, version, filter));
+        } else {
+            // Kept line ends leave an unchanged file as it is, its modification time included.
+            const TRewrite rewrite = RewriteText(input, author, version, filter, mode);
+            if (rewrite.changed) {
+                file.Save(rewrite.output);
+            }
+        }
+        if (rewritten != nullptr) {
+            rewritten->Record(file.Identity());
+        }
+    });
 }
 
 std::string DiffFile(const std::string& fileName, std::string_view rel, std::string_view author,
                      std::string_view version, TInsertionFilter* filter, TRewrittenFiles* rewritten,
                      TLineEndMode mode) {
     std::string diff;
-    RewriteFile(fileName, author, version, filter, rewritten, mode, std::nullopt,
-                [&](TSourceFile&, std::string_view input, const TRewrite& rewrite) {
-                    if (rewrite.changed) {
-                        diff = RewriteDiff(rel, input, rewrite.insertions, mode);
-                    }
-                });
+    RewriteFile(fileName, rewritten, std::nullopt, [&](TSourceFile&, std::string& input) {
+        const TRewrite rewrite = RewriteText(input, author, version, filter, mode);
+        if (rewrite.changed) {
+            diff = RewriteDiff(rel, input, rewrite.insertions, mode);
+        }
+    });
     return diff;
 }
 
