@@ -31,9 +31,11 @@ namespace quillmark::batch {
 
 namespace {
 
-void PrintLine(std::FILE* out, const std::string& text) {
+// One write for the whole line, so that nothing written beside it (a terminal's echo, another
+// program on the same output) lands inside it.
+void PrintLine(std::FILE* out, std::string text) {
+    text += '\n';
     std::fwrite(text.data(), 1, text.size(), out);
-    std::fputc('\n', out);
 }
 
 std::string Files(std::size_t n) {

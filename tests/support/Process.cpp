@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -199,6 +200,13 @@ TProcessResult RunProgramOnTerminal(const std::string& program,
     if (child == 0) {
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
+    }
+    // No echo: the typed answer would otherwise come back at any point of the program's output,
+    // even inside one of its lines.
+    termios settings{};
+    if (::tcgetattr(terminal, &settings) == 0) {
+        settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(terminal, TCSANOW, &settings);
     }
     [[maybe_unused]] ssize_t written = ::write(terminal, input.data(), input.size());
     TProcessResult result;

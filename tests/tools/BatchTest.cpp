@@ -169,11 +169,8 @@ TEST_F(Batch, ARootThatNamesNoFolderIsRefused) {
             arguments.push_back(root);
             const auto result = RunProgramOnTerminal(kProgram, arguments, "y\n");
             EXPECT_EQ(result.exitCode, 2) << root;
-            // What was typed may come back as the terminal's echo, before or after the refusal;
-            // nothing was asked.
-            const std::string refusal = "quillmark-batch: Cannot find folder " + root + "\r\n";
-            EXPECT_NE(result.out.find(refusal), std::string::npos) << result.out;
-            EXPECT_EQ(result.out.find("Continue?"), std::string::npos) << result.out;
+            // Nothing was asked.
+            EXPECT_EQ(result.out, "quillmark-batch: Cannot find folder " + root + "\r\n");
         }
     }
     EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
