@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 namespace quillmark::batch {
 
@@ -44,8 +45,8 @@ std::string FitName(std::string_view name, std::size_t room) {
 TTerminalProgress::TTerminalProgress(std::FILE* out, bool quiet)
     : FOut(out), FQuiet(quiet), FInPlace(!quiet && PrepareInPlaceLine(out)), FWidth(0) {}
 
-TTerminalProgress::TTerminalProgress(std::FILE* out, bool quiet, std::size_t width)
-    : FOut(out), FQuiet(quiet), FInPlace(true), FWidth(width) {}
+TTerminalProgress::TTerminalProgress(std::FILE* out, bool quiet, std::size_t width, TClock clock)
+    : FOut(out), FQuiet(quiet), FInPlace(true), FWidth(width), FClock(std::move(clock)) {}
 
 void TTerminalProgress::SetProgress(std::int32_t index, std::int32_t count) {
     FCount.store(count);
@@ -73,7 +74,7 @@ void TTerminalProgress::ShowLocked(bool now) {
         FShown = started;
         return;
     }
-    const auto clock = std::chrono::steady_clock::now();
+    const auto clock = FClock();
     if (!now && FLineOpen &&
         clock - FShownAt < std::chrono::milliseconds(1000) / kInPlaceUpdatesPerSecond) {
         return;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string_view>
 
@@ -21,8 +22,11 @@ public:
     // quiet: record the progress, show nothing. The line is updated in place when out is a
     // terminal that takes it.
     TTerminalProgress(std::FILE* out, bool quiet);
-    // The line updated in place as on a terminal width columns wide.
-    TTerminalProgress(std::FILE* out, bool quiet, std::size_t width);
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+    // The line updated in place as on a terminal width columns wide, its interval timed by
+    // clock.
+    TTerminalProgress(std::FILE* out, bool quiet, std::size_t width,
+                      TClock clock = std::chrono::steady_clock::now);
 
     // The file list whose entries the line names; set before the run starts. Read only by
     // Show, once the first file has been started, as the worker's list may be.
@@ -61,6 +65,7 @@ private:
     bool FQuiet;
     bool FInPlace;
     std::size_t FWidth; // 0: the terminal's width, asked for each line
+    TClock FClock = std::chrono::steady_clock::now;
     const TStringList* FFiles = nullptr;
     // Written by the workers.
     std::atomic<std::int32_t> FStarted{0};

@@ -76,16 +76,19 @@ TEST(TerminalProgress, ReportsFromSeveralWorkersShowEachFileStartedOnce) {
 // latest file started; the end shows the latest at once.
 TEST(TerminalProgress, InPlaceLineIsDrawnAtMostOncePerInterval) {
     TCapture capture;
-    TTerminalProgress progress(capture.File(), false, 80);
+    const auto interval =
+        std::chrono::milliseconds(1000) / TTerminalProgress::kInPlaceUpdatesPerSecond;
+    auto now = std::chrono::steady_clock::time_point{};
+    TTerminalProgress progress(capture.File(), false, 80, [&] { return now; });
     progress.SetProgress(1, 8);
     progress.Show();
     progress.SetProgress(2, 8);
+    now += interval - std::chrono::milliseconds(1);
     progress.Show(); // within the interval: not drawn
     EXPECT_EQ(capture.Text(), "\r\033[K[###                     ] Process 1 of 8");
     progress.SetProgress(4, 8);
     progress.SetProgress(3, 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000) /
-                                TTerminalProgress::kInPlaceUpdatesPerSecond);
+    now += std::chrono::milliseconds(1);
     progress.Show();
     progress.SetProgress(5, 8);
     progress.Finish();
