@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -109,7 +110,13 @@ private:
         }
         timer_.stop();
         fired_ = true;
+        const QPointer<T> window(modal);
         handle_(*modal);
+        // A check that failed inside handle may have left the window up, and its modal loop
+        // would never end: close it, so that the test fails instead of hanging.
+        if (QTest::currentTestFailed() && window != nullptr && window->isVisible()) {
+            window->close();
+        }
     }
 
     std::function<void(T&)> handle_;
