@@ -353,7 +353,7 @@ TEST_F(Jobs, AFailureEndsTheClaimsAndTheFilesInWorkComplete) {
                 std::filesystem::remove(failing);
             } else if (index > 6) {
                 EXPECT_TRUE(view.WaitForReport(6));
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
             }
         };
         EXPECT_TRUE(Run(worker));
