@@ -10,6 +10,8 @@
 
 namespace quillmark {
 
+using test::Press;
+using test::Reactivate;
 using test::TShownForms;
 using test::TWhenModalShows;
 
@@ -71,6 +73,7 @@ private slots:
             QCOMPARE(box.MailtoLabel->toolTip(), QString("Click to send me e-mail"));
             QCOMPARE(box.HTMLLabel->cursor().shape(), Qt::PointingHandCursor);
             QCOMPARE(box.MailtoLabel->cursor().shape(), Qt::PointingHandCursor);
+            QVERIFY(Reactivate(box));
             QCOMPARE(QApplication::focusWidget(), box.OkButton);
             QTest::mouseClick(box.HTMLLabel, Qt::LeftButton);
             QTest::mouseClick(box.MailtoLabel, Qt::LeftButton);
@@ -90,12 +93,12 @@ private slots:
         const TWhenModalShows<TAboutBox> keys([&](TAboutBox& box) {
             const QPoint centre = box.screen()->availableGeometry().center();
             QVERIFY((box.frameGeometry().center() - centre).manhattanLength() <= 2);
-            QVERIFY(QTest::qWaitForWindowActive(&box));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(Reactivate(box));
+            Press(box, Qt::Key_Escape);
             QVERIFY(box.isVisible());
             box.move(box.pos() + QPoint(30, 20));
             moved = box.pos();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            Press(box, Qt::Key_Return);
             QVERIFY(!box.isVisible());
             QCOMPARE(box.result(), int(QDialog::Accepted));
         });

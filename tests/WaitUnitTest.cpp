@@ -51,6 +51,8 @@ struct TListingGate : quillmark::TPosixCalls {
 
 namespace quillmark {
 
+using test::Press;
+using test::Reactivate;
 using test::ReadFile;
 using test::TFormTestBed;
 using test::TProgressSpy;
@@ -77,13 +79,6 @@ void OpenGate() {
 bool GateReached() {
     const std::lock_guard lock(gate.mutex);
     return gate.reached;
-}
-
-// Presses a key where the user's typing goes: the focused control of window, or the window.
-void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr && focus->window() == &window ? focus : &window, key,
-                    modifiers);
 }
 
 } // namespace
@@ -152,7 +147,7 @@ private slots:
         const TWhenModalShows<TWaitForm> keys([&](TWaitForm& dialog) {
             const auto release = qScopeGuard([] { OpenGate(); });
             QTRY_VERIFY(GateReached());
-            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY(Reactivate(dialog));
             QCOMPARE(dialog.WaitLabel->text(), QString("Making files list..."));
             QSignalSpy aborts(dialog.AbortButton, &QPushButton::clicked);
             Press(dialog, Qt::Key(key), Qt::KeyboardModifiers(modifiers));

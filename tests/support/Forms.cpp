@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <chrono>
+
 namespace quillmark::test {
 
 TFormTestBed::TFormTestBed() = default;
@@ -39,8 +41,20 @@ TShownForms::TShownForms() : forms_(std::make_unique<TApplicationForms>()) {
 TShownForms::~TShownForms() = default;
 
 bool Reactivate(QWidget& window) {
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (QApplication::activeWindow() != &window) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        window.activateWindow();
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = window.focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &window, key, modifiers);
 }
 
 TBoxAnswerer::TBoxAnswerer(QMessageBox::StandardButton answer) : answer_(answer) {

@@ -63,9 +63,16 @@ private:
     std::unique_ptr<TShownForms> forms_;
 };
 
-// Makes window the active window again, as a modal box that closed leaves no window active
-// under the offscreen platform. True once it is active.
+// Makes window the active window, as the application sees it, and waits for that: a modal box
+// that closed leaves no window active under the offscreen platform, and there activation is a
+// queued event that a window shown or closed just before may still take. So it keeps asking.
+// False when window is still not active after a long while.
 bool Reactivate(QWidget& window);
+
+// Presses a key where the user's typing goes once window is active: its focused control, or
+// the window itself. Sent there directly, so that a window manager slow to move the focus on a
+// busy machine cannot send the key to the window behind.
+void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // What a message box showed.
 struct TShownBox {

@@ -359,9 +359,12 @@ TEST_F(BatchJobs, AFailureWithSeveralJobsCountsExactly) {
             }
             rewritten += changed ? 1 : 0;
         }
+        // On a busy machine the other workers may have rewritten every other file before the
+        // failure closes the claims: then one file is left untouched.
+        const auto files = [](int n) { return std::to_string(n) + (n == 1 ? " file" : " files"); };
         const std::string summary = "Cannot create file " + Name(kReadOnly) + "\n" +
-                                    std::to_string(rewritten) + " files rewritten; " +
-                                    std::to_string(kFiles - rewritten) + " files left untouched.\n";
+                                    files(rewritten) + " rewritten; " + files(kFiles - rewritten) +
+                                    " left untouched.\n";
         EXPECT_TRUE(result.err.ends_with(summary)) << result.err;
         const int started = std::count(result.err.begin(), result.err.end(), '\n') - 2;
         EXPECT_GE(started, kReadOnly);
