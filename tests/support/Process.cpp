@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -63,6 +65,23 @@ void Drain(int fds[2], std::string* into[2], const std::function<void()>& onRead
     }
 }
 
+// Writes data to a pipe whose reader may already have ended (a program that refuses without
+// reading its input): the write then fails, and the SIGPIPE it raises is taken here instead of
+// ending the test. The signal is blocked only on this thread and only after the fork, so the
+// program keeps the default.
+void WriteToReaderThatMayHaveEnded(int fd, const std::string& data) {
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    if (::write(fd, data.data(), data.size()) < 0 && errno == EPIPE) {
+        const timespec now{};
+        while (::sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 // Runs program with input on a pipe; onRead sees the child and the output so far after each
 // read.
 TProcessResult Run(const std::string& program, const std::vector<std::string>& arguments,
@@ -88,7 +107,7 @@ TProcessResult Run(const std::string& program, const std::vector<std::string>& a
     ::close(out[1]);
     ::close(err[1]);
     // Small inputs only: they fit in the pipe, so writing before reading cannot block.
-    [[maybe_unused]] ssize_t written = ::write(in[1], input.data(), input.size());
+    WriteToReaderThatMayHaveEnded(in[1], input);
     ::close(in[1]);
     TProcessResult result;
     int fds[2] = {out[0], err[0]};
