@@ -17,13 +17,14 @@ void TThread::Start() {
     if (thread_.joinable() || ended_.load()) {
         throw std::logic_error("thread started twice");
     }
-    // The body waits until thread_ holds the new thread, which it may detach at its end.
+    // The body waits until thread_ holds the new thread, which it may detach at its end. A mutex,
+    // not std::atomic::wait: where the library has no futex to wait on (the Windows build),
+    // that wait can miss its notify and never wake.
+    const std::lock_guard launching(launching_);
     thread_ = std::thread([this] {
-        launched_.wait(false);
+        { const std::lock_guard launched(launching_); }
         ThreadProc();
     });
-    launched_.store(true);
-    launched_.notify_one();
 }
 
 void TThread::ThreadProc() {

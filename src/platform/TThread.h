@@ -8,6 +8,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace quillmark {
@@ -65,7 +66,8 @@ private:
 
     TCallChannel& channel_;
     std::thread thread_;
-    std::atomic<bool> launched_{false};
+    // Held by Start until thread_ holds the new thread.
+    std::mutex launching_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> ended_{false};

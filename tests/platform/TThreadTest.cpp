@@ -44,6 +44,25 @@ TEST_F(ThreadBase, CreatedSuspendedRunsOnlyOnceStarted) {
     EXPECT_TRUE(thread.Finished());
 }
 
+// Threads started together each run their body. A start whose wake-up goes missing leaves its
+// thread waiting for good, so the wait below never ends and the test's timeout fails it.
+TEST_F(ThreadBase, ThreadsStartedTogetherEachRun) {
+    std::atomic<int> ran{0};
+    constexpr int kRounds = 500;
+    constexpr int kThreads = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        TTestThread threads[kThreads];
+        for (TTestThread& thread : threads) {
+            thread.body = [&](TTestThread&) { ++ran; };
+            thread.Start();
+        }
+        for (TTestThread& thread : threads) {
+            thread.WaitFor();
+        }
+    }
+    EXPECT_EQ(ran, kRounds * kThreads);
+}
+
 // A plain join here would deadlock: the body's call and the termination handler both need the
 // main thread, which is inside the wait.
 TEST_F(ThreadBase, WaitOnTheMainThreadServesTheThreadsCalls) {
