@@ -1,11 +1,11 @@
 // The program: opens the main window with its defaults and runs until it is closed.
-#include "ApplicationForms.h"
-#include "Icons.h"
-#include "MainUnit.h"
-#include "StartOptions.h"
+#include "ui/ApplicationForms.h"
+#include "ui/Icons.h"
+#include "ui/MainUnit.h"
+#include "ui/StartOptions.h"
 #include "platform/StandardDescriptors.h"
-#include "platform/qt/QtMainThreadDispatcher.h"
-#include "platform/qt/QuitSignals.h"
+#include "ui/qt/QtMainThreadDispatcher.h"
+#include "ui/qt/QuitSignals.h"
 
 #include <QApplication>
 #include <QString>

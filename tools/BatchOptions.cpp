@@ -1,6 +1,6 @@
-#include "BatchOptions.h"
+#include "tools/BatchOptions.h"
 
-#include "FileTypeMask.h"
+#include "core/run/FileTypeMask.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,14 +1,14 @@
-#include "BatchRun.h"
+#include "tools/BatchRun.h"
 
-#include "CarefulMode.h"
-#include "Console.h"
-#include "FileTypeMask.h"
-#include "LoadUnit.h"
-#include "TerminalProgress.h"
+#include "core/careful/CarefulMode.h"
+#include "tools/Console.h"
+#include "core/run/FileTypeMask.h"
+#include "core/run/LoadUnit.h"
+#include "tools/TerminalProgress.h"
 #include "platform/CallChannel.h"
 #include "platform/FileErrors.h"
 #include "platform/SaveGuard.h"
-#include "vxUtils.h"
+#include "core/run/vxUtils.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 // One run of quillmark-batch, from the confirmation to the summary.
 #pragma once
 
-#include "BatchOptions.h"
+#include "tools/BatchOptions.h"
 
 namespace quillmark::batch {
 

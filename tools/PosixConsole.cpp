@@ -1,4 +1,4 @@
-#include "Console.h"
+#include "tools/Console.h"
 
 #include <pthread.h>
 #include <sys/ioctl.h>

@@ -1,6 +1,6 @@
-#include "TerminalProgress.h"
+#include "tools/TerminalProgress.h"
 
-#include "Console.h"
+#include "tools/Console.h"
 
 #include <chrono>
 #include <string>

@@ -2,7 +2,7 @@
 // updated in place with a bar and the file's name.
 #pragma once
 
-#include "LoadUnit.h"
+#include "core/run/LoadUnit.h"
 
 #include <atomic>
 #include <chrono>

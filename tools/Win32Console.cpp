@@ -1,6 +1,6 @@
-#include "Console.h"
+#include "tools/Console.h"
 
-#include "platform/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include <io.h>
 

@@ -1,6 +1,6 @@
 // quillmark-batch: the whole job of the window, from a terminal.
-#include "BatchOptions.h"
-#include "BatchRun.h"
+#include "tools/BatchOptions.h"
+#include "tools/BatchRun.h"
 #include "platform/StandardDescriptors.h"
 
 int main(int argc, char** argv) {

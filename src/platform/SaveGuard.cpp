@@ -6,7 +6,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include "platform/Win32.h"
+#include "platform/win32/Win32.h"
 #else
 #include <time.h>
 #endif

@@ -1,6 +1,6 @@
 #include "platform/SaveGuard.h"
 #include "platform/FileStreams.h"
-#include "platform/PosixCalls.h"
+#include "platform/posix/PosixCalls.h"
 
 #include "support/TempDir.h"
 

@@ -1,9 +1,9 @@
 #include "support/Forms.h"
 
-#include "ApplicationForms.h"
-#include "MainUnit.h"
-#include "WaitUnit.h"
-#include "platform/qt/QtMainThreadDispatcher.h"
+#include "ui/ApplicationForms.h"
+#include "ui/MainUnit.h"
+#include "ui/WaitUnit.h"
+#include "ui/qt/QtMainThreadDispatcher.h"
 #include "support/TempDir.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 // does not return before the box has closed), and a look at every progress report of a run.
 #pragma once
 
-#include "LoadUnit.h"
+#include "core/run/LoadUnit.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "platform/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include <atomic>
 #else

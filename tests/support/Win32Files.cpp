@@ -1,6 +1,6 @@
 #include "support/Win32Files.h"
 
-#include "platform/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include <optional>
 

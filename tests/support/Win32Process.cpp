@@ -1,6 +1,6 @@
 #include "support/Process.h"
 
-#include "platform/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include <stdexcept>
 #include <thread>

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#include "platform/Win32.h"
+#include "platform/win32/Win32.h"
 #else
 #include <sys/stat.h>
 #endif

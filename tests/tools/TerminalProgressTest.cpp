@@ -1,4 +1,4 @@
-#include "TerminalProgress.h"
+#include "tools/TerminalProgress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The console-control handler, called as the system calls it: on a thread of its own.
-#include "Console.h"
+#include "tools/Console.h"
 
-#include "platform/Win32.h"
+#include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
 

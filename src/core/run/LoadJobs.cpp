@@ -1,0 +1,105 @@
+#include "core/run/LoadJobs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace quillmark {
+
+namespace {
+
+// The entries not yet claimed. Claims come in list order from one atomic index; closing moves
+// the index far past the end, so that every claim after the close finds nothing, whichever
+// worker makes it.
+class TClaims {
+public:
+    explicit TClaims(std::size_t count) : FCount(count) {}
+
+    // The next entry in list order, or false once the list is used up or closed.
+    bool Claim(std::size_t& entry) {
+        entry = FNext.fetch_add(1);
+        return entry < FCount;
+    }
+    void Close() { FNext.store(kClosed); }
+
+private:
+    // Far enough below the top that the claims made after a close cannot wrap around.
+    static constexpr std::size_t kClosed = std::numeric_limits<std::size_t>::max() / 2;
+
+    const std::size_t FCount;
+    std::atomic<std::size_t> FNext{0};
+};
+
+// What one worker did; read only once it has ended.
+struct TWorkerTally {
+    std::size_t FCompleted = 0;
+    std::size_t FFailedEntry = 0;
+    std::exception_ptr FFailure;
+};
+
+void RunWorker(TClaims& claims, std::size_t worker, const std::function<bool()>& stopRequested,
+               const TJobStep& step, TWorkerTally& tally) {
+    std::size_t entry = 0;
+    while (!stopRequested() && claims.Claim(entry)) {
+        try {
+            step(entry, worker);
+        } catch (...) {
+            tally.FFailure = std::current_exception();
+            tally.FFailedEntry = entry;
+            claims.Close();
+            return;
+        }
+        ++tally.FCompleted;
+    }
+}
+
+// Joins the helper threads however the calling thread leaves.
+class THelpers {
+public:
+    ~THelpers() {
+        for (std::thread& helper : FThreads) {
+            helper.join();
+        }
+    }
+    std::vector<std::thread> FThreads;
+};
+
+} // namespace
+
+TJobsOutcome RunJobs(std::size_t count, std::size_t jobs,
+                     const std::function<bool()>& stopRequested, const TJobStep& step) {
+    const std::size_t workers = std::max<std::size_t>(1, std::min(jobs, count));
+    TClaims claims(count);
+    std::vector<TWorkerTally> tallies(workers);
+    {
+        THelpers helpers;
+        helpers.FThreads.reserve(workers - 1);
+        for (std::size_t worker = 1; worker < workers; ++worker) {
+            try {
+                helpers.FThreads.emplace_back(RunWorker, std::ref(claims), worker,
+                                              std::cref(stopRequested), std::cref(step),
+                                              std::ref(tallies[worker]));
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        RunWorker(claims, 0, stopRequested, step, tallies[0]);
+    }
+    TJobsOutcome outcome;
+    const TWorkerTally* firstFailure = nullptr;
+    for (const TWorkerTally& tally : tallies) {
+        outcome.FCompleted += tally.FCompleted;
+        if (tally.FFailure && (!firstFailure || tally.FFailedEntry < firstFailure->FFailedEntry)) {
+            firstFailure = &tally;
+        }
+    }
+    if (firstFailure) {
+        outcome.FFailure = firstFailure->FFailure;
+    }
+    return outcome;
+}
+
+} // namespace quillmark

@@ -1,0 +1,103 @@
+#include "platform/DirSearch.h"
+
+#include "platform/win32/Win32.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr unsigned kSpecialAttributes = faHidden | faSysFile | faVolumeID | faDirectory;
+constexpr DWORD kFolderLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+
+bool HasWildcards(const std::string& pattern) {
+    return pattern.find_first_of("*?") != std::string::npos;
+}
+
+// Junctions and folder links are passed over in a search over wildcards, so that a walk never
+// enters them (a link to a folder above it would make the tree endless); a lookup of the exact
+// name still finds them.
+bool Delivered(const WIN32_FIND_DATAA& data, unsigned excluded, bool skipLinks) {
+    return (data.dwFileAttributes & excluded) == 0 &&
+           !(skipLinks && (data.dwFileAttributes & kFolderLink) == kFolderLink);
+}
+
+// Moves on from data, an entry already found, past every entry that is not delivered. False
+// when the search runs out (or fails) first.
+bool SkipUnwanted(HANDLE handle, unsigned excluded, bool skipLinks, WIN32_FIND_DATAA& data) {
+    while (!Delivered(data, excluded, skipLinks)) {
+        if (!::FindNextFileA(handle, &data)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Fill(const WIN32_FIND_DATAA& data, TSearchRec& rec) {
+    rec.Name = data.cFileName;
+    rec.Attr = static_cast<unsigned>(data.dwFileAttributes) & faAnyFile;
+}
+
+} // namespace
+
+struct TDirSearch::TState {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    unsigned excluded = 0;  // special attributes that are not wanted
+    bool skipLinks = false; // a search over wildcards passes over folder links
+};
+
+TDirSearch::TDirSearch() : state_(std::make_unique<TState>()) {}
+
+TDirSearch::~TDirSearch() {
+    FindClose();
+}
+
+bool TDirSearch::FindFirst(const std::string& pattern, unsigned attr, TSearchRec& rec) {
+    FindClose();
+    state_->excluded = kSpecialAttributes & ~attr;
+    state_->skipLinks = HasWildcards(pattern);
+    WIN32_FIND_DATAA data{};
+    state_->handle = ::FindFirstFileA(pattern.c_str(), &data);
+    if (state_->handle == INVALID_HANDLE_VALUE ||
+        !SkipUnwanted(state_->handle, state_->excluded, state_->skipLinks, data)) {
+        return false;
+    }
+    Fill(data, rec);
+    return true;
+}
+
+bool TDirSearch::FindNext(TSearchRec& rec) {
+    if (state_->handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    WIN32_FIND_DATAA data{};
+    if (!::FindNextFileA(state_->handle, &data) ||
+        !SkipUnwanted(state_->handle, state_->excluded, state_->skipLinks, data)) {
+        return false;
+    }
+    Fill(data, rec);
+    return true;
+}
+
+void TDirSearch::FindClose() {
+    if (state_->handle != INVALID_HANDLE_VALUE) {
+        ::FindClose(state_->handle);
+        state_->handle = INVALID_HANDLE_VALUE;
+    }
+}
+
+bool FindExactName(const std::string& path, unsigned attr, TSearchRec& rec) {
+    if (HasWildcards(path)) {
+        return false;
+    }
+    TDirSearch search;
+    const bool found = search.FindFirst(path, attr, rec);
+    search.FindClose();
+    return found;
+}
+
+bool DirectoryExists(const std::string& path) {
+    const DWORD attr = ::GetFileAttributesA(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+} // namespace quillmark

@@ -1,0 +1,134 @@
+#include "ui/MainUnit.h"
+
+#include "ui/AboutUnit.h"
+#include "ui/Icons.h"
+#include "ui/WaitUnit.h"
+#include "platform/FileErrors.h"
+#include "ui/qt/FormGeometry.h"
+#include "ui/qt/MessageBox.h"
+#include "ui/qt/SystemText.h"
+#include "core/run/vxUtils.h"
+#include "ui/vxUtilsShell.h"
+
+#include <QKeyEvent>
+
+#include <exception>
+
+namespace quillmark {
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr QSize kDesignSize(245, 128);
+const QString kTitle = QStringLiteral("Quillmark");
+
+// The button runs the action and shows its caption and hint; the hint is never displayed, as
+// the window has neither tooltips nor a status line.
+void BindToAction(QAbstractButton& button, QAction& action, bool showCaption) {
+    if (showCaption) {
+        button.setText(action.text());
+    }
+    button.setStatusTip(action.statusTip());
+    QObject::connect(&button, &QAbstractButton::clicked, &action, [&action] { action.trigger(); });
+}
+
+// Whether text would end the class comment it goes into.
+bool EndsAComment(const std::string& text) {
+    return text.find("*/") != std::string::npos;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    setupUi(this);
+    RootBrowseButton->setIcon(OpenFolderIcon());
+    BindToAction(*MakeButton, *MakeAction, true);
+    BindToAction(*RootBrowseButton, *RootBrowseAction, false);
+    connect(ExitAction, &QAction::triggered, this, [this] { ExitActionExecute(ExitAction); });
+    connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(AboutAction); });
+    connect(MakeAction, &QAction::triggered, this, [this] { MakeActionExecute(MakeAction); });
+    connect(RootBrowseAction, &QAction::triggered, this,
+            [this] { RootBrowseActionExecute(RootBrowseAction); });
+
+    const QSize client = ScaledDesignSize(*ClientArea, kDesignSize);
+    const QSize window(client.width(), client.height() + MainMenu->sizeHint().height());
+    setMinimumSize(window);
+    resize(window);
+    RootEdit->setFocus();
+    FormCreate(this);
+}
+
+void TMainForm::FormCreate(QObject* /*Sender*/) {
+    TypeBox->setCurrentIndex(0);
+    RootEdit->setText(PathText(SpecialFolderPath(CSIDL_PERSONAL)));
+}
+
+void TMainForm::ExitActionExecute(QObject* /*Sender*/) {
+    close();
+}
+
+void TMainForm::AboutActionExecute(QObject* /*Sender*/) {
+    AboutBox->exec();
+}
+
+void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
+    const std::string root = PathBytes(RootEdit->text());
+    if (!RootFolderExists(root)) {
+        ShowWarning(QStringLiteral("Cannot find folder ") + RootEdit->text());
+        return;
+    }
+    const TRunOptions options = RunOptions();
+    const std::string author = SystemBytes(AuthorEdit->text());
+    const std::string version = SystemBytes(VersionEdit->text());
+    if (options.careful && (EndsAComment(author) || EndsAComment(version))) {
+        ShowWarning(QStringLiteral("The author and the version cannot hold */ in careful mode."));
+        return;
+    }
+    if (ShowMessageBox(this, QStringLiteral("All files will be replaced. Continue?"), kTitle,
+                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::Yes) != QMessageBox::Yes) {
+        return;
+    }
+    const std::string mask = ExtractMask(SystemBytes(TypeBox->currentText()));
+    WaitDialog->RunBatch(root, mask, author, version, options);
+    if (const std::exception_ptr failure = WaitDialog->RunFailure()) {
+        ShowWarning(SystemText(DescribeFailure(failure)));
+    }
+}
+
+void TMainForm::RootBrowseActionExecute(QObject* /*Sender*/) {
+    RootEdit->setText(
+        PathText(SelectFolder(this, "Select files root folder", PathBytes(RootEdit->text()))));
+}
+
+TRunOptions TMainForm::RunOptions() const {
+    TRunOptions options;
+    options.careful = CarefulModeItem->isChecked();
+    options.keepLineEnds = KeepLineEndsItem->isChecked();
+    return options;
+}
+
+void TMainForm::ShowWarning(const QString& text) {
+    ShowMessageBox(this, text, kTitle, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        MakeButton->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    if (!FPlaced) {
+        CentreOnScreen(*this);
+        FPlaced = true;
+    }
+    QMainWindow::showEvent(event);
+}
+
+} // namespace quillmark

@@ -1,0 +1,51 @@
+// The main window, which collects the four parameters of a run and starts it, and the
+// extraction of the mask from a file type text.
+#pragma once
+
+#include "core/run/FileTypeMask.h"
+#include "ui_MainUnit.h"
+
+#include <QMainWindow>
+
+#include <string>
+#include <string_view>
+
+namespace quillmark {
+
+struct TRunOptions;
+
+class TMainForm : public QMainWindow, public Ui_TMainForm {
+    Q_OBJECT
+
+public:
+    // Builds the window from its design and runs FormCreate.
+    explicit TMainForm(QWidget* parent = nullptr);
+
+    // Selects the first file type and fills the root folder with the user's documents folder.
+    void FormCreate(QObject* Sender);
+    void ExitActionExecute(QObject* Sender);
+    void AboutActionExecute(QObject* Sender);
+    // Asks before every run; on Yes hands the parameters and the options to the progress
+    // dialog, and tells the user why when the run ended because a file failed. A root that
+    // names no folder, and in careful mode an author or version holding "*/", get a warning
+    // instead of the question, and nothing runs.
+    void MakeActionExecute(QObject* Sender);
+    void RootBrowseActionExecute(QObject* Sender);
+
+protected:
+    // Enter presses the default button, Make, from every field of the window.
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The options as the Options menu's items stand.
+    TRunOptions RunOptions() const;
+    void ShowWarning(const QString& text);
+
+    bool FPlaced = false;
+};
+
+// The application's main window, created first at start-up.
+extern TMainForm* MainForm;
+
+} // namespace quillmark

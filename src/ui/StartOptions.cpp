@@ -1,0 +1,79 @@
+#include "ui/StartOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace quillmark {
+
+const char* const kApplicationName = "Quillmark";
+const char* const kApplicationVersion = QUILLMARK_VERSION;
+
+namespace {
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Whether the toolkit has somewhere to show a window: a platform named on the command line or
+// in the environment, or an X11 or Wayland display.
+bool HasDisplay(int argc, char** argv) {
+#if defined(_WIN32) || defined(__APPLE__)
+    (void)argc;
+    (void)argv;
+    return true;
+#else
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-platform" || arg == "--platform" || arg.starts_with("-platform=") ||
+            arg.starts_with("--platform=")) {
+            return true;
+        }
+    }
+    return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+#endif
+}
+
+// The exit code once an option has printed what it prints: 0 when all of it reached standard
+// output, 1 (with a message on standard error) when that output is full or closed.
+int EndOfPrinting() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return 0;
+    }
+    std::fprintf(stderr, "quillmark: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+} // namespace
+
+std::optional<int> HandleStartOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--version") {
+            std::printf("%s %s\n", kApplicationName, kApplicationVersion);
+            return EndOfPrinting();
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::printf("Usage: quillmark [toolkit options]\n"
+                        "Opens the Quillmark window, which inserts Javadoc comment skeletons into "
+                        "the Java files of a folder tree.\n"
+                        "quillmark-batch does the same work from a terminal.\n\n"
+                        "  --help     show this help and end\n"
+                        "  --version  show the version and end\n");
+            return EndOfPrinting();
+        }
+    }
+    if (!HasDisplay(argc, argv)) {
+        std::fprintf(stderr, "quillmark: there is no display to open the window on (neither "
+                             "DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                             "quillmark-batch does the same work in a terminal; see "
+                             "quillmark-batch --help.\n");
+        return 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace quillmark

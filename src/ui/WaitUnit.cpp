@@ -1,0 +1,148 @@
+#include "ui/WaitUnit.h"
+
+#include "ui/qt/FormGeometry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMetaObject>
+#include <QShowEvent>
+
+namespace quillmark {
+
+TWaitForm* WaitDialog = nullptr;
+
+namespace {
+
+constexpr QSize kDesignSize(172, 60);
+
+// Routes the application's events through the dialog while one run is shown, so that it sees
+// a quit request before the application starts closing its windows.
+class TApplicationEventWatch {
+public:
+    explicit TApplicationEventWatch(QObject& watcher) : FWatcher(watcher) {
+        qApp->installEventFilter(&FWatcher);
+    }
+    ~TApplicationEventWatch() { qApp->removeEventFilter(&FWatcher); }
+    TApplicationEventWatch(const TApplicationEventWatch&) = delete;
+    TApplicationEventWatch& operator=(const TApplicationEventWatch&) = delete;
+
+private:
+    QObject& FWatcher;
+};
+
+} // namespace
+
+TWaitForm::TWaitForm(QWidget* parent) : QDialog(parent) {
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(ScaledDesignSize(*this, kDesignSize));
+    connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(AbortButton); });
+}
+
+TWaitForm::~TWaitForm() = default;
+
+void TWaitForm::RunBatch(const std::string& root, const std::string& mask,
+                         const std::string& author, const std::string& version,
+                         const TRunOptions& options) {
+    WaitLabel->setText(QStringLiteral("Making files list..."));
+    AbortButton->setEnabled(true);
+    BringOwnerToFront();
+    FCanClose = false;
+    FQuitRequested = false;
+    FFailure = nullptr;
+    FThread = std::make_unique<TLoadThread>(root, mask, author, version);
+    FThread->SetCarefulMode(options.careful);
+    FThread->SetKeepLineEnds(options.keepLineEnds);
+    FThread->SetOnTerminate([this](TThread& sender) { ThreadDone(sender); });
+    FThread->SetFreeOnTerminate(false);
+    {
+        const TApplicationEventWatch watch(*this);
+        try {
+            FThread->Start();
+        } catch (...) {
+            // No thread could be made: the run ends before it began, as a failed one.
+            FThread.reset();
+            FCanClose = true;
+            FFailure = std::current_exception();
+            return;
+        }
+        exec();
+    }
+    // Waits for the worker's thread, serving its calls meanwhile.
+    FThread.reset();
+    if (FQuitRequested) {
+        // The quit request that ended the run is carried out now that the worker is gone.
+        FFailure = nullptr;
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+}
+
+void TWaitForm::SetProgress(std::int32_t index, std::int32_t count) {
+    WaitLabel->setText(QString::asprintf("Process %d of %d", index, count));
+}
+
+void TWaitForm::AbortButtonClick(QObject* /*Sender*/) {
+    WaitLabel->setText(QStringLiteral("Aborting..."));
+    AbortButton->setEnabled(false);
+    if (FThread) {
+        FThread->Terminate();
+    }
+}
+
+void TWaitForm::ThreadDone(TThread& Sender) {
+    FFailure = Sender.FatalException();
+    FCanClose = true;
+    close();
+}
+
+void TWaitForm::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
+    CanClose = FCanClose;
+}
+
+void TWaitForm::reject() {
+    AbortButton->click();
+}
+
+void TWaitForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    done(QDialog::Rejected);
+}
+
+void TWaitForm::showEvent(QShowEvent* event) {
+    // The first showing is centred over the owner; from then on the dialog keeps its place.
+    QDialog::showEvent(event);
+    setAttribute(Qt::WA_Moved);
+}
+
+bool TWaitForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::Quit && FThread) {
+        EndForQuit();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TWaitForm::BringOwnerToFront() {
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (owner != nullptr && owner->isVisible() && owner->isEnabled()) {
+        owner->raise();
+        owner->activateWindow();
+    }
+}
+
+void TWaitForm::EndForQuit() {
+    // The stop request goes out now, so that no file after the one in work is begun while the
+    // modal loop unwinds; RunBatch then frees the worker as after any run.
+    FThread->Terminate();
+    FQuitRequested = true;
+    done(QDialog::Rejected);
+}
+
+} // namespace quillmark

@@ -1,0 +1,75 @@
+// The progress dialog: runs one batch on a worker thread and shows, modally, what the worker
+// is doing, with an Abort button that stops it after the file in work.
+#pragma once
+
+#include "core/run/LoadUnit.h"
+#include "ui_WaitUnit.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace quillmark {
+
+// How a run treats the files, beside its four parameters; both off unless the user chose them.
+struct TRunOptions {
+    // Leaves out the comments that would break the code or document a member twice.
+    bool careful = false;
+    // Keeps each file's own line ends instead of CR LF after every line, and leaves a file that
+    // would not change unwritten.
+    bool keepLineEnds = false;
+};
+
+class TWaitForm : public QDialog, public TProgressView, public Ui_TWaitForm {
+    Q_OBJECT
+
+public:
+    explicit TWaitForm(QWidget* parent = nullptr);
+    ~TWaitForm() override;
+
+    // Runs one batch over the tree: starts the worker and shows the dialog modally until the
+    // worker has ended. Returns with the dialog hidden and the worker freed. When the
+    // application is told to quit meanwhile, the dialog goes at once, the worker is stopped
+    // after the file in work and waited for, and the quit request is passed on afterwards.
+    void RunBatch(const std::string& root, const std::string& mask, const std::string& author,
+                  const std::string& version, const TRunOptions& options = {});
+
+    // The failure that ended the last run at a file; null when that run went through, was
+    // aborted or was cut short by a quit request.
+    std::exception_ptr RunFailure() const { return FFailure; }
+
+    // The worker's report, on the main thread, before it rewrites file index of count.
+    void SetProgress(std::int32_t index, std::int32_t count) override;
+
+    void AbortButtonClick(QObject* Sender);
+    // The worker's termination handler, on the main thread, once its body has ended.
+    void ThreadDone(TThread& Sender);
+    // The close check: the dialog closes only once the worker has ended.
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
+
+    // Esc presses the cancel button, which is Abort; it never closes the dialog itself.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BringOwnerToFront();
+    void EndForQuit();
+
+    std::unique_ptr<TLoadThread> FThread;
+    bool FCanClose = true;
+    bool FQuitRequested = false;
+    std::exception_ptr FFailure;
+};
+
+// The application's progress dialog, created at start-up. (The worker reaches the same object
+// as its progress view, WaitForm().)
+extern TWaitForm* WaitDialog;
+
+} // namespace quillmark

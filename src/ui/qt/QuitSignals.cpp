@@ -1,0 +1,69 @@
+#include "ui/qt/QuitSignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <stdexcept>
+
+namespace quillmark {
+
+namespace {
+
+std::atomic<int> writeEnd{-1};
+
+extern "C" void OnQuitSignal(int) {
+    const int savedErrno = errno;
+    const char byte = 1;
+    // A full pipe already holds a request that is still to be served.
+    [[maybe_unused]] const ssize_t ignored = ::write(writeEnd.load(), &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+TQuitSignals::TQuitSignals() {
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw std::runtime_error("cannot create the pipe for the quit signals");
+    }
+    writeEnd.store(pipe_[1]);
+    notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &TQuitSignals::Received);
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        sigaction(kSignals[i], &action, &previous_[i]);
+        sigaddset(&handled, kSignals[i]);
+    }
+    // A parent may have started us with these signals blocked; now that they are handled, let
+    // them in.
+    pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
+TQuitSignals::~TQuitSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    writeEnd.store(-1);
+    notifier_.reset();
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+}
+
+void TQuitSignals::Received() {
+    char bytes[16];
+    while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace quillmark

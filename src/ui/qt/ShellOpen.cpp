@@ -1,0 +1,30 @@
+#include "ui/qt/ShellOpen.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <utility>
+
+namespace quillmark {
+
+namespace {
+
+TCapturedAddresses* capture = nullptr;
+
+} // namespace
+
+void OpenAddress(const QString& address) {
+    if (capture != nullptr) {
+        capture->addresses_.append(address);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+TCapturedAddresses::TCapturedAddresses() : previous_(std::exchange(capture, this)) {}
+
+TCapturedAddresses::~TCapturedAddresses() {
+    capture = previous_;
+}
+
+} // namespace quillmark

@@ -1,0 +1,278 @@
+#include "core/run/LoadUnit.h"
+
+#include "platform/FileErrors.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#ifndef _WIN32
+#include "platform/FileIdentity.h"
+#include "platform/posix/PosixCalls.h"
+#include "support/CaseName.h"
+#include "support/SaveChecks.h"
+
+#include <unistd.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+#endif
+
+namespace quillmark {
+namespace {
+
+using test::ReadFile;
+using test::TTempDir;
+using test::WriteFile;
+
+TEST(ProcessFile, RewritesTheWorkedExampleInPlace) {
+    TTempDir dir;
+    const std::string name = dir / "Counter.java";
+    WriteFile(name, test::Fixture("Counter.java"));
+    ProcessFile(name, "Dev Team", "1.2");
+    EXPECT_EQ(ReadFile(name), test::Fixture("Counter.expected.java"));
+}
+
+TEST(ProcessFile, SavesInJoinedFormEvenWithNothingToComment) {
+    TTempDir dir;
+    const std::string cases[][2] = {
+        {"", ""},
+        {"abc", "abc\r\n"},
+        {"interface I {\nvoid f();\r}", "interface I {\r\nvoid f();\r\n}\r\n"}};
+    for (const auto& [before, after] : cases) {
+        WriteFile(dir / "I.java", before);
+        ProcessFile(dir / "I.java", "a", "v");
+        EXPECT_EQ(ReadFile(dir / "I.java"), after);
+    }
+}
+
+TEST(ProcessFile, MissingFileFailsAndIsNotCreated) {
+    TTempDir dir;
+    const std::string name = dir / "Gone.java";
+    EXPECT_THROW(
+        {
+            try {
+                ProcessFile(name, "a", "v");
+            } catch (const EFOpenError& error) {
+                EXPECT_EQ(std::string(error.what()), "Cannot open file " + name);
+                throw;
+            }
+        },
+        EFOpenError);
+    EXPECT_EQ(test::ListFolder(dir.Path()), "");
+}
+
+TEST(ProcessFile, ReadOnlyFileFailsAndKeepsItsContent) {
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    WriteFile(name, "class A {\n}\n");
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    try {
+        ProcessFile(name, "a", "v");
+        ADD_FAILURE() << "the rewrite succeeded";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " + name);
+    }
+    EXPECT_EQ(ReadFile(name), "class A {\n}\n");
+}
+
+// Kept line ends write a file only when its bytes change: a read-only file with nothing to
+// comment is left alone (and still taken on), while the default form saves it and fails.
+TEST(ProcessFile, KeptLineEndsWriteOnlyWhatChanges) {
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    WriteFile(name, "// nothing\n");
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    TRewrittenFiles rewritten;
+    ProcessFile(name, "a", "v", nullptr, &rewritten, TLineEndMode::Keep);
+    EXPECT_EQ(ReadFile(name), "// nothing\n");
+    EXPECT_THROW(ProcessFile(name, "a", "v"), EFileError);
+    // Taken on: a further name of it is passed over.
+    EXPECT_EQ(DiffFile(name, "A.java", "a", "v", nullptr, &rewritten, TLineEndMode::CrLf), "");
+    // A file that changes gets whole lines and keeps its own line ends.
+    WriteFile(dir / "B.java", "class B {\n}\n");
+    ProcessFile(dir / "B.java", "a", "v", nullptr, nullptr, TLineEndMode::Keep);
+    EXPECT_EQ(ReadFile(dir / "B.java"),
+              "/**\n * \n * \n * @author a\n * @version v\n */\nclass B {\n}\n");
+}
+
+#ifndef _WIN32
+
+const std::string kSource = "class A {\n}\n";
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+struct TNamesCase {
+    const char* what;
+    // How each further name leads to A.java: 'h' a hard link, 's' a symbolic link.
+    const char* links;
+};
+
+class OneFileUnderSeveralNames : public ::testing::TestWithParam<TNamesCase> {};
+
+// The file is rewritten once, whichever name comes first; the others are passed over without
+// a failure.
+TEST_P(OneFileUnderSeveralNames, IsRewrittenOnce) {
+    TTempDir dir;
+    WriteFile(dir / "A.java", kSource);
+    std::vector<std::string> names{dir / "A.java"};
+    for (const char* kind = GetParam().links; *kind != '\0'; ++kind) {
+        const std::string name = dir / ("N" + std::to_string(names.size()) + ".java");
+        ASSERT_EQ(*kind == 'h' ? ::link((dir / "A.java").c_str(), name.c_str())
+                               : ::symlink("A.java", name.c_str()),
+                  0);
+        names.push_back(name);
+    }
+    for (const bool linksFirst : {false, true}) {
+        WriteFile(dir / "A.java", kSource);
+        TRewrittenFiles rewritten;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            ProcessFile(names[linksFirst ? names.size() - 1 - i : i], "a", "v", nullptr,
+                        &rewritten);
+        }
+        EXPECT_EQ(Count(ReadFile(dir / "A.java"), "@author"), 1u) << "links first " << linksFirst;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OneFileUnderSeveralNames,
+                         ::testing::Values(TNamesCase{"hard and symbolic link", "hs"},
+                                           TNamesCase{"two symbolic links", "ss"}),
+                         test::TCaseName{});
+
+// Runs an action once, right after the read that finds the end of a file: between the read and
+// the save of a rewrite.
+class TAfterRead : public TPosixCalls {
+public:
+    explicit TAfterRead(std::function<void()> action) : action_(std::move(action)) {}
+    ssize_t Read(int fd, void* buffer, size_t size) override {
+        const ssize_t got = TPosixCalls::Read(fd, buffer, size);
+        if (got == 0 && action_) {
+            std::exchange(action_, nullptr)();
+        }
+        return got;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+struct TChangeCase {
+    const char* what;
+    // Changes A.java; outside is a file outside the tree.
+    void (*change)(const std::string& name, const std::string& outside);
+    // What A.java then holds ("" for no file at all), what outside holds.
+    std::string after;
+    bool inPlace; // the file has a second name, B.java
+};
+
+void SwapForALinkOutside(const std::string& name, const std::string& outside) {
+    const std::string link = name + ".new";
+    ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::rename(link.c_str(), name.c_str()), 0);
+}
+void Append(const std::string& name, const std::string&) {
+    WriteFile(name, kSource + "// more\n");
+}
+void ReplaceByAFifo(const std::string& name, const std::string&) {
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+    ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+}
+void Delete(const std::string& name, const std::string&) {
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+}
+
+class ChangedDuringTheRewrite : public ::testing::TestWithParam<TChangeCase> {};
+
+// Nothing is written anywhere: not the file, not the file outside, no file beside them.
+TEST_P(ChangedDuringTheRewrite, FailsAndWritesNothing) {
+    const TChangeCase& change = GetParam();
+    TTempDir dir;
+    TTempDir elsewhere;
+    const std::string name = dir / "A.java";
+    const std::string outside = elsewhere / "Outside.java";
+    WriteFile(name, kSource);
+    WriteFile(outside, "class Outside {\n}\n");
+    if (change.inPlace) {
+        ASSERT_EQ(::link(name.c_str(), (dir / "B.java").c_str()), 0);
+    }
+    {
+        TAfterRead changing([&] { change.change(name, outside); });
+        TScopedPosixCalls scope(changing);
+        try {
+            ProcessFile(name, "a", "v");
+            ADD_FAILURE() << "the rewrite succeeded";
+        } catch (const EFChangedError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "File changed while it was being rewritten: " + name);
+            EXPECT_EQ(error.FileName(), name);
+        }
+    }
+    struct stat info {};
+    if (change.after.empty()) {
+        EXPECT_TRUE(::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode));
+    } else {
+        EXPECT_EQ(ReadFile(name), change.after);
+    }
+    EXPECT_EQ(ReadFile(outside), "class Outside {\n}\n");
+    if (change.inPlace) {
+        EXPECT_EQ(Count(ReadFile(dir / "B.java"), "@author"), 0u);
+    }
+    EXPECT_EQ(test::SaveHelperFiles(dir.Path()), std::vector<std::string>{});
+}
+
+const std::string kAppended = kSource + "// more\n";
+const std::string kOutside = "class Outside {\n}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedDuringTheRewrite,
+    ::testing::Values(
+        TChangeCase{"swapped for a link outside", SwapForALinkOutside, kOutside, false},
+        TChangeCase{"appended to", Append, kAppended, false},
+        TChangeCase{"replaced by a FIFO", ReplaceByAFifo, "", false},
+        TChangeCase{"deleted", Delete, "", false},
+        TChangeCase{"linked swapped for a link outside", SwapForALinkOutside, kOutside, true},
+        TChangeCase{"linked appended to", Append, kAppended, true},
+        TChangeCase{"linked replaced by a FIFO", ReplaceByAFifo, "", true},
+        TChangeCase{"linked deleted", Delete, "", true}),
+    test::TCaseName{});
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A file that claims a size no memory holds.
+TEST(ProcessFile, TextBeyondMemoryFailsNamingTheFile) {
+    if (ReadFile("/proc/sys/vm/overcommit_memory").starts_with("1")) {
+        GTEST_SKIP() << "the system grants any allocation (vm.overcommit_memory = 1)";
+    }
+    class THugeFile : public TPosixCalls {
+    public:
+        int Fstat(int fd, struct stat* info) override {
+            const int result = TPosixCalls::Fstat(fd, info);
+            info->st_size = off_t{1} << 46;
+            return result;
+        }
+    };
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    WriteFile(name, kSource);
+    THugeFile huge;
+    TScopedPosixCalls scope(huge);
+    try {
+        ProcessFile(name, "a", "v");
+        ADD_FAILURE() << "the rewrite succeeded";
+    } catch (const EOutOfMemory& error) {
+        EXPECT_EQ(std::string(error.what()), "Not enough memory for file " + name);
+    }
+}
+#endif
+
+#endif
+
+} // namespace
+} // namespace quillmark

@@ -1,0 +1,477 @@
+// The main window: its defaults, the roads to Make, the checks before the question, whole runs
+// from Make to the rewritten tree (with each option too), the failure message, the folder picker,
+// the anchors, and the mask of a file type.
+#include "ui/MainUnit.h"
+#include "ui/AboutUnit.h"
+#include "ui/WaitUnit.h"
+#include "platform/posix/PosixCalls.h"
+#include "ui/qt/QtMainThreadDispatcher.h"
+#include "ui/qt/SystemText.h"
+#include "support/Forms.h"
+#include "support/TempDir.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace quillmark {
+
+using test::Fixture;
+using test::Reactivate;
+using test::ReadFile;
+using test::TBoxAnswerer;
+using test::TFormTestBed;
+using test::TProgressSpy;
+using test::TTempDir;
+using test::TWhenModalShows;
+using test::WriteFile;
+
+namespace {
+
+const std::string kClass = "class A {\nint x;\n}\n";
+
+std::string Commented(const std::string& author, const std::string& version) {
+    return "/**\r\n * \r\n * \r\n * @author " + author + "\r\n * @version " + version +
+           "\r\n */\r\nclass A {\r\n\r\n    /**\r\n     * \r\n     */\r\nint x;\r\n}\r\n";
+}
+
+// The window's fields, to tell whether anything changed.
+QStringList Fields() {
+    QStringList fields{MainForm->RootEdit->text(), MainForm->TypeBox->currentText(),
+                       MainForm->AuthorEdit->text(), MainForm->VersionEdit->text()};
+    for (int i = 0; i < MainForm->TypeBox->count(); ++i) {
+        fields.append(MainForm->TypeBox->itemText(i));
+    }
+    return fields;
+}
+
+QStringList Texts(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (const QAction* action : actions) {
+        texts.append(action->text());
+    }
+    return texts;
+}
+
+// The rectangle of a control in the window's coordinates.
+QRect Place(const QWidget* control) {
+    return QRect(control->mapTo(MainForm, QPoint(0, 0)), control->size());
+}
+
+// Makes the opening of one file fail, as a file that cannot be read does.
+class TFailingOpen : public TPosixCalls {
+public:
+    explicit TFailingOpen(std::string path) : path_(std::move(path)) {}
+    int Openat(int folder, const char* path, int flags, mode_t mode) override {
+        if (path == path_) {
+            errno = EACCES;
+            return -1;
+        }
+        return TPosixCalls::Openat(folder, path, flags, mode);
+    }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+class MainUnitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { bed_.StartCase(); }
+    void init() { bed_.StartTest(); }
+    void cleanup() { bed_.EndTest(); }
+
+    void defaultsAtFirstDisplay() {
+        QCOMPARE(MainForm->windowTitle(), QString("Quillmark"));
+        QCOMPARE(MainForm->RootEdit->text(),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(MainForm->TypeBox->currentText(), QString("Java (*.java)"));
+        QCOMPARE(MainForm->AuthorEdit->text(), QString("Vorlenko"));
+        QCOMPARE(MainForm->VersionEdit->text(), QString("0.1.0"));
+        QCOMPARE(Fields().mid(4), QStringList({"Java (*.java)", "All Files (*.*)"}));
+        QCOMPARE(QApplication::focusWidget(), MainForm->RootEdit);
+        QCOMPARE(Texts(MainForm->MainMenu->actions()), QStringList({"&File", "&Options", "&?"}));
+        const QList<QAction*> options = MainForm->OptionsMenu->actions();
+        QCOMPARE(Texts(options), QStringList({"&Careful mode", "&Keep line ends"}));
+        for (const QAction* option : options) {
+            QVERIFY(option->isCheckable());
+            QVERIFY(!option->isChecked());
+        }
+    }
+
+    // Tab goes root folder, file type, Make, author, version; the labels' keys reach their
+    // fields.
+    void keyboardFocus() {
+        const QList<QWidget*> tabOrder{MainForm->TypeBox, MainForm->MakeButton,
+                                       MainForm->AuthorEdit, MainForm->VersionEdit,
+                                       MainForm->RootEdit};
+        for (QWidget* next : tabOrder) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        const struct {
+            Qt::Key key;
+            QWidget* field;
+        } accelerators[] = {{Qt::Key_T, MainForm->TypeBox},
+                            {Qt::Key_A, MainForm->AuthorEdit},
+                            {Qt::Key_V, MainForm->VersionEdit},
+                            {Qt::Key_R, MainForm->RootEdit}};
+        for (const auto& accelerator : accelerators) {
+            QTest::keyClick(QApplication::focusWidget(), accelerator.key, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), accelerator.field);
+        }
+    }
+
+    // Every road to Make asks the same question, once; No leaves everything as it was.
+    void everyRoadToMakeAsksFirst_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("F9") << "F9"
+                            << "RootEdit";
+        QTest::newRow("Enter in the root folder") << "Enter"
+                                                  << "RootEdit";
+        QTest::newRow("Enter in the file type") << "Enter"
+                                                << "TypeBox";
+        QTest::newRow("Enter in the version") << "Enter"
+                                              << "VersionEdit";
+        QTest::newRow("Enter on the Make button") << "Enter"
+                                                  << "MakeButton";
+        QTest::newRow("Alt+M") << "Alt+M"
+                               << "AuthorEdit";
+        QTest::newRow("Make button") << "click"
+                                     << "RootEdit";
+        QTest::newRow("File > Make") << "menu"
+                                     << "RootEdit";
+    }
+    void everyRoadToMakeAsksFirst() {
+        QFETCH(QString, road);
+        QFETCH(QString, focus);
+        WriteFile(bed_.Dir() / "A.java", kClass);
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        MainForm->TypeBox->setEditText("Sources (*.java)");
+        MainForm->findChild<QWidget*>(focus)->setFocus();
+        const QStringList before = Fields();
+        TProgressSpy spy;
+        TBoxAnswerer answerer(QMessageBox::No);
+        if (road == "F9") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+        } else if (road == "Enter") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (road == "Alt+M") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+        } else if (road == "click") {
+            QTest::mouseClick(MainForm->MakeButton, Qt::LeftButton);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+            QTRY_VERIFY(MainForm->FileMenu->isVisible());
+            QTest::keyClick(MainForm->FileMenu, Qt::Key_M);
+        }
+        QTRY_COMPARE(answerer.Shown().size(), std::size_t(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.Shown().size(), std::size_t(1));
+        const test::TShownBox& box = answerer.Shown().front();
+        QCOMPARE(box.caption, QString("Quillmark"));
+        QCOMPARE(box.text, QString("All files will be replaced. Continue?"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.defaultButton, QMessageBox::Yes);
+        QCOMPARE(Fields(), before);
+        QVERIFY(spy.Texts().isEmpty());
+        QCOMPARE(ReadFile(bed_.Dir() / "A.java"), kClass);
+    }
+
+    // From Make to the rewritten tree, with the parameters as typed; texts become UTF-8 bytes.
+    void aWholeRun_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("the sample class")
+            << "src"
+            << "Dev Team"
+            << "1.2" << QByteArray::fromStdString(Fixture("Counter.java"))
+            << QByteArray::fromStdString(Fixture("Counter.expected.java"));
+        QTest::newRow("texts outside ASCII")
+            << QString::fromUtf8("Qüellen") << QString::fromUtf8("Zoë Ünal")
+            << QString::fromUtf8("2.0 β") << QByteArray::fromStdString(kClass)
+            << QByteArray::fromStdString(Commented("Zo\xc3\xab \xc3\x9cnal", "2.0 \xce\xb2"));
+    }
+    void aWholeRun() {
+        QFETCH(QString, folder);
+        QFETCH(QString, author);
+        QFETCH(QString, version);
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, expected);
+        const std::string root = bed_.Dir() / PathBytes(folder);
+        QVERIFY(::mkdir(root.c_str(), 0755) == 0);
+        QVERIFY(::mkdir((root + "/demo").c_str(), 0755) == 0);
+        WriteFile(root + "/demo/Counter.java", source.toStdString());
+        WriteFile(root + "/notes.txt", kClass);
+        MainForm->RootEdit->setText(PathText(root));
+        MainForm->AuthorEdit->setText(author);
+        MainForm->VersionEdit->setText(version);
+        TProgressSpy spy;
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(answerer.Shown().size(), std::size_t(1)); // the question, and no message after
+        QCOMPARE(spy.Texts(), QStringList({"shown: Making files list...", "Process 1 of 1",
+                                           "hidden: Process 1 of 1"}));
+        QCOMPARE(QByteArray::fromStdString(ReadFile(root + "/demo/Counter.java")), expected);
+        QCOMPARE(ReadFile(root + "/notes.txt"), kClass);
+        QVERIFY(MainForm->isEnabled());
+    }
+
+    // Careful mode and Keep line ends, chosen from the Options menu, change what a run writes.
+    void optionsChangeTheRun_data() {
+        QTest::addColumn<bool>("careful");
+        QTest::addColumn<bool>("keepLineEnds");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray classComment =
+            "/**\n * \n * \n * @author Vorlenko\n * @version 0.1.0\n */\n";
+        const QByteArray fieldComment = "\n    /**\n     * \n     */\n";
+        const QByteArray source = "class A {\n    /** X. */\n    int x;\n}\n";
+        const auto crLf = [](QByteArray text) { return text.replace("\n", "\r\n"); };
+        QTest::newRow("default") << false << false
+                                 << crLf(classComment + "class A {\n" + fieldComment +
+                                         "    /** X. */\n    int x;\n}\n");
+        QTest::newRow("careful mode") << true << false << crLf(classComment + source);
+        QTest::newRow("keep line ends")
+            << false << true
+            << classComment + "class A {\n" + fieldComment + "    /** X. */\n    int x;\n}\n";
+        QTest::newRow("both") << true << true << classComment + source;
+    }
+    void optionsChangeTheRun() {
+        QFETCH(bool, careful);
+        QFETCH(bool, keepLineEnds);
+        QFETCH(QByteArray, expected);
+        WriteFile(bed_.Dir() / "A.java", "class A {\n    /** X. */\n    int x;\n}\n");
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        const auto choose = [&](Qt::Key key, QAction* item) {
+            QTest::keyClick(MainForm->RootEdit, Qt::Key_O, Qt::AltModifier);
+            QTRY_VERIFY(MainForm->OptionsMenu->isVisible());
+            QTest::keyClick(MainForm->OptionsMenu, key);
+            QTRY_VERIFY(!MainForm->OptionsMenu->isVisible());
+            QVERIFY(item->isChecked());
+            QVERIFY(Reactivate(*MainForm));
+        };
+        if (careful) {
+            choose(Qt::Key_C, MainForm->CarefulModeItem);
+        }
+        if (keepLineEnds) {
+            choose(Qt::Key_K, MainForm->KeepLineEndsItem);
+        }
+        QVERIFY(!QTest::currentTestFailed());
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(answerer.Shown().size(), std::size_t(1));
+        QCOMPARE(QByteArray::fromStdString(ReadFile(bed_.Dir() / "A.java")), expected);
+    }
+
+    // What Make does before it asks: a root that names no folder, and in careful mode an author
+    // or version that would end the class comment, get a warning and nothing runs; everything
+    // else gets the question ("@dir" is the test's folder, "@root" the root as typed).
+    void checksBeforeTheQuestion_data() {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("careful");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("runs");
+        const QString noFolder = "Cannot find folder @root";
+        const QString question = "All files will be replaced. Continue?";
+        const QString commentEnd = "The author and the version cannot hold */ in careful mode.";
+        QTest::newRow("a missing root") << "@dir/missing" << false << "A"
+                                        << "1" << noFolder << false;
+        QTest::newRow("a relative root") << "." << false << "A"
+                                         << "1" << noFolder << false;
+        QTest::newRow("an empty root") << "" << false << "A"
+                                       << "1" << noFolder << false;
+        QTest::newRow("a file as root") << "@dir/A.java" << false << "A"
+                                        << "1" << noFolder << false;
+        QTest::newRow("a missing root in careful mode") << "@dir/missing" << true << "*/"
+                                                        << "1" << noFolder << false;
+        QTest::newRow("careful mode, */ in the author") << "@dir" << true << "Ann */ x"
+                                                        << "1" << commentEnd << false;
+        QTest::newRow("careful mode, */ in the version") << "@dir" << true << "A"
+                                                         << "1*/" << commentEnd << false;
+        QTest::newRow("careful mode, * and / apart") << "@dir" << true << "* /"
+                                                     << "/*" << question << true;
+        QTest::newRow("*/ without careful mode") << "@dir" << false << "*/"
+                                                 << "*/" << question << true;
+        QTest::newRow("a folder without matching files") << "@dir/empty" << false << "A"
+                                                         << "1" << question << true;
+    }
+    void checksBeforeTheQuestion() {
+        QFETCH(QString, root);
+        QFETCH(bool, careful);
+        QFETCH(QString, author);
+        QFETCH(QString, version);
+        QFETCH(QString, box);
+        QFETCH(bool, runs);
+        WriteFile(bed_.Dir() / "A.java", kClass);
+        QVERIFY(::mkdir((bed_.Dir() / "empty").c_str(), 0755) == 0);
+        root.replace("@dir", PathText(bed_.Dir().Path()));
+        MainForm->RootEdit->setText(root);
+        MainForm->AuthorEdit->setText(author);
+        MainForm->VersionEdit->setText(version);
+        MainForm->CarefulModeItem->setChecked(careful);
+        TProgressSpy spy;
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(answerer.Shown().size(), std::size_t(1));
+        const test::TShownBox& shown = answerer.Shown().front();
+        QCOMPARE(shown.text, QString(box).replace("@root", root));
+        QCOMPARE(shown.caption, QString("Quillmark"));
+        QCOMPARE(shown.icon, QMessageBox::Warning);
+        if (box != "All files will be replaced. Continue?") {
+            QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        }
+        QCOMPARE(!spy.Texts().isEmpty(), runs);
+        const bool rewritten = ReadFile(bed_.Dir() / "A.java") != kClass;
+        QCOMPARE(rewritten, runs && root == PathText(bed_.Dir().Path()));
+    }
+
+    // A run that a failing file ended says why; the runs after it, complete or aborted, say
+    // nothing.
+    void aFailedRunSaysWhy() {
+        for (const char* name : {"A.java", "B.java", "C.java"}) {
+            WriteFile(bed_.Dir() / name, kClass);
+        }
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        {
+            TFailingOpen failing(bed_.Dir() / "B.java");
+            const TScopedPosixCalls calls(failing);
+            QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        }
+        QCOMPARE(answerer.Shown().size(), std::size_t(2));
+        const test::TShownBox& failure = answerer.Shown().back();
+        QCOMPARE(failure.caption, QString("Quillmark"));
+        QCOMPARE(failure.text, PathText("Cannot open file " + bed_.Dir() / "B.java"));
+        QCOMPARE(failure.icon, QMessageBox::Warning);
+        QCOMPARE(failure.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(ReadFile(bed_.Dir() / "A.java"), Commented("Vorlenko", "0.1.0"));
+        QCOMPARE(ReadFile(bed_.Dir() / "B.java"), kClass);
+        QCOMPARE(ReadFile(bed_.Dir() / "C.java"), kClass);
+
+        QVERIFY(Reactivate(*MainForm));
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(answerer.Shown().size(), std::size_t(3));
+        QCOMPARE(ReadFile(bed_.Dir() / "C.java"), Commented("Vorlenko", "0.1.0"));
+
+        QVERIFY(Reactivate(*MainForm));
+        TProgressSpy spy;
+        spy.onReport = [](int) { WaitDialog->AbortButton->click(); };
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(spy.Reports(), std::vector<int>({1}));
+        QCOMPARE(answerer.Shown().size(), std::size_t(4));
+    }
+
+    // The picker opens at the root folder under its title; its choice becomes the root folder,
+    // and cancelling leaves even a missing folder as it was.
+    void browseForTheRootFolder() {
+        const std::string sub = bed_.Dir() / "sub";
+        QVERIFY(::mkdir(sub.c_str(), 0755) == 0);
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        {
+            const TWhenModalShows<QFileDialog> choose([&](QFileDialog& dialog) {
+                QCOMPARE(dialog.windowTitle(), QString("Select files root folder"));
+                QCOMPARE(dialog.directory().absolutePath(), PathText(bed_.Dir().Path()));
+                dialog.setDirectory(PathText(sub));
+                static_cast<QDialog&>(dialog).accept();
+            });
+            QTest::mouseClick(MainForm->RootBrowseButton, Qt::LeftButton);
+            QVERIFY(choose.Fired());
+            QCOMPARE(MainForm->RootEdit->text(), PathText(sub));
+        }
+        MainForm->RootEdit->setText("/no/such/folder");
+        const TWhenModalShows<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
+        QTest::mouseClick(MainForm->RootBrowseButton, Qt::LeftButton);
+        QVERIFY(cancel.Fired());
+        QCOMPARE(MainForm->RootEdit->text(), QString("/no/such/folder"));
+    }
+
+    // Maximizing widens the fields; the browse button keeps to the right edge, Make to the
+    // right and bottom edges, the labels stay where they were.
+    void maximizingKeepsTheAnchors() {
+        const QSize before = MainForm->size();
+        const QRect browse = Place(MainForm->RootBrowseButton);
+        const QRect make = Place(MainForm->MakeButton);
+        const QRect label = Place(MainForm->VersionLabel);
+        const QList<QWidget*> fields{MainForm->RootEdit, MainForm->TypeBox, MainForm->AuthorEdit,
+                                     MainForm->VersionEdit};
+        QList<QRect> fieldsBefore;
+        for (QWidget* field : fields) {
+            fieldsBefore.append(Place(field));
+        }
+        MainForm->showMaximized();
+        QTRY_VERIFY(MainForm->width() > before.width() && MainForm->height() > before.height());
+        const int wider = MainForm->width() - before.width();
+        const int taller = MainForm->height() - before.height();
+        for (int i = 0; i < fields.size(); ++i) {
+            QCOMPARE(Place(fields[i]), fieldsBefore[i].adjusted(0, 0, wider, 0));
+        }
+        QCOMPARE(Place(MainForm->RootBrowseButton), browse.translated(wider, 0));
+        QCOMPARE(Place(MainForm->MakeButton), make.translated(wider, taller));
+        QCOMPARE(Place(MainForm->VersionLabel), label);
+    }
+
+    void aboutAndExit() {
+        bool theAboutBox = false;
+        const TWhenModalShows<TAboutBox> about([&](TAboutBox& box) {
+            theAboutBox = &box == AboutBox;
+            box.accept();
+        });
+        MainForm->AboutAction->trigger();
+        QVERIFY(about.Fired() && theAboutBox);
+        MainForm->ExitAction->trigger();
+        QVERIFY(!MainForm->isVisible());
+    }
+
+    void extractMask_data() {
+        QTest::addColumn<QString>("fileType");
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("first entry") << "Java (*.java)"
+                                     << "*.java";
+        QTest::newRow("second entry") << "All Files (*.*)"
+                                      << "*.*";
+        QTest::newRow("no parenthesis") << "*.java"
+                                        << "*.java";
+        QTest::newRow("no closing one") << "Java (*.java"
+                                        << "*.java";
+        QTest::newRow("no opening one") << "*.java) Java"
+                                        << "*.java";
+        QTest::newRow("two pairs") << "a (b) c (d)"
+                                   << "b";
+        QTest::newRow("closing one first") << "a ) b ( c ) d"
+                                           << " c ";
+        QTest::newRow("blanks kept") << "Java ( *.java )"
+                                     << " *.java ";
+        QTest::newRow("empty pair") << "Java ()"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void extractMask() {
+        QFETCH(QString, fileType);
+        QFETCH(QString, mask);
+        QCOMPARE(QString::fromStdString(ExtractMask(fileType.toStdString())), mask);
+    }
+
+private:
+    TFormTestBed bed_;
+};
+
+} // namespace quillmark
+
+QTEST_MAIN(quillmark::MainUnitTest)
+#include "MainUnitTest.moc"
