@@ -6,8 +6,8 @@
 // resets its high-water mark through /proc/self/clear_refs and reports VmHWM minus the resident
 // size it started with. The input is restored (and the page cache flushed to disk) before each
 // run, untimed.
-#include "core/careful/CarefulMode.h"
 #include "JavaLikeSource.h"
+#include "core/careful/CarefulMode.h"
 #include "core/run/LoadUnit.h"
 #include "platform/FileStreams.h"
 

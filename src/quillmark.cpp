@@ -1,9 +1,9 @@
 // The program: opens the main window with its defaults and runs until it is closed.
+#include "platform/StandardDescriptors.h"
 #include "ui/ApplicationForms.h"
 #include "ui/Icons.h"
 #include "ui/MainUnit.h"
 #include "ui/StartOptions.h"
-#include "platform/StandardDescriptors.h"
 #include "ui/qt/QtMainThreadDispatcher.h"
 #include "ui/qt/QuitSignals.h"
 

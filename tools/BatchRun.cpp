@@ -1,14 +1,14 @@
 #include "tools/BatchRun.h"
 
 #include "core/careful/CarefulMode.h"
-#include "tools/Console.h"
 #include "core/run/FileTypeMask.h"
 #include "core/run/LoadUnit.h"
-#include "tools/TerminalProgress.h"
+#include "core/run/vxUtils.h"
 #include "platform/CallChannel.h"
 #include "platform/FileErrors.h"
 #include "platform/SaveGuard.h"
-#include "core/run/vxUtils.h"
+#include "tools/Console.h"
+#include "tools/TerminalProgress.h"
 
 #include <algorithm>
 #include <atomic>

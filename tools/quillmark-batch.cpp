@@ -1,7 +1,7 @@
 // quillmark-batch: the whole job of the window, from a terminal.
+#include "platform/StandardDescriptors.h"
 #include "tools/BatchOptions.h"
 #include "tools/BatchRun.h"
-#include "platform/StandardDescriptors.h"
 
 int main(int argc, char** argv) {
     quillmark::OpenClosedStandardDescriptors();

@@ -1,7 +1,7 @@
 #include "ui/ApplicationForms.h"
 
-#include "ui/AboutUnit.h"
 #include "core/run/LoadUnit.h"
+#include "ui/AboutUnit.h"
 #include "ui/MainUnit.h"
 #include "ui/WaitUnit.h"
 

@@ -1,13 +1,13 @@
 #include "ui/MainUnit.h"
 
+#include "core/run/vxUtils.h"
+#include "platform/FileErrors.h"
 #include "ui/AboutUnit.h"
 #include "ui/Icons.h"
 #include "ui/WaitUnit.h"
-#include "platform/FileErrors.h"
 #include "ui/qt/FormGeometry.h"
 #include "ui/qt/MessageBox.h"
 #include "ui/qt/SystemText.h"
-#include "core/run/vxUtils.h"
 #include "ui/vxUtilsShell.h"
 
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "support/Forms.h"
 
+#include "support/TempDir.h"
 #include "ui/ApplicationForms.h"
 #include "ui/MainUnit.h"
 #include "ui/WaitUnit.h"
 #include "ui/qt/QtMainThreadDispatcher.h"
-#include "support/TempDir.h"
 
 #include <QAbstractButton>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
 // The About box: what it shows, the addresses its labels open, and its keys.
 #include "ui/AboutUnit.h"
+#include "support/Forms.h"
 #include "ui/MainUnit.h"
 #include "ui/qt/ShellOpen.h"
-#include "support/Forms.h"
 
 #include <QScreen>
 #include <QStandardPaths>

@@ -2,13 +2,13 @@
 // from Make to the rewritten tree (with each option too), the failure message, the folder picker,
 // the anchors, and the mask of a file type.
 #include "ui/MainUnit.h"
-#include "ui/AboutUnit.h"
-#include "ui/WaitUnit.h"
 #include "platform/posix/PosixCalls.h"
-#include "ui/qt/QtMainThreadDispatcher.h"
-#include "ui/qt/SystemText.h"
 #include "support/Forms.h"
 #include "support/TempDir.h"
+#include "ui/AboutUnit.h"
+#include "ui/WaitUnit.h"
+#include "ui/qt/QtMainThreadDispatcher.h"
+#include "ui/qt/SystemText.h"
 
 #include <QFileDialog>
 #include <QMenu>

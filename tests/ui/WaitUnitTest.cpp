@@ -1,11 +1,11 @@
 // The progress dialog over real runs of the worker on temporary trees.
 #include "ui/WaitUnit.h"
-#include "ui/MainUnit.h"
 #include "platform/posix/PosixCalls.h"
-#include "ui/qt/QtMainThreadDispatcher.h"
-#include "ui/qt/QuitSignals.h"
 #include "support/Forms.h"
 #include "support/TempDir.h"
+#include "ui/MainUnit.h"
+#include "ui/qt/QtMainThreadDispatcher.h"
+#include "ui/qt/QuitSignals.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

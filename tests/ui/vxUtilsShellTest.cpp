@@ -1,10 +1,10 @@
 // The shell folder services: the folder picker's answers and fallbacks, and the documents
 // folder.
 #include "ui/vxUtilsShell.h"
-#include "ui/qt/FolderDialog.h"
-#include "ui/qt/SystemText.h"
 #include "support/Forms.h"
 #include "support/TempDir.h"
+#include "ui/qt/FolderDialog.h"
+#include "ui/qt/SystemText.h"
 
 #include <QFileDialog>
 #include <QTest>

@@ -3,8 +3,8 @@
 // has just made), and counts what it left out and why.
 #pragma once
 
-#include "core/coarse/InsertionFilter.h"
 #include "core/careful/LexedText.h"
+#include "core/coarse/InsertionFilter.h"
 
 #include <cstddef>
 #include <cstdint>

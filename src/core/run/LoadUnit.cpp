@@ -1,11 +1,11 @@
 #include "core/run/LoadUnit.h"
 
 #include "core/edit/LineEnds.h"
-#include "core/run/LoadJobs.h"
 #include "core/edit/UnifiedDiff.h"
+#include "core/run/LoadJobs.h"
+#include "core/run/vxUtils.h"
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
-#include "core/run/vxUtils.h"
 
 #include <algorithm>
 #include <array>

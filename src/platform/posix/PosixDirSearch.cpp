@@ -1,9 +1,9 @@
 #include "platform/DirSearch.h"
 
+#include "core/text/TStringList.h"
+#include "platform/SaveNames.h"
 #include "platform/posix/PosixCalls.h"
 #include "platform/posix/PosixPathAt.h"
-#include "platform/SaveNames.h"
-#include "core/text/TStringList.h"
 
 #include <dirent.h>
 #include <fcntl.h>

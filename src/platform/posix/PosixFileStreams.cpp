@@ -1,9 +1,9 @@
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
-#include "platform/posix/PosixCalls.h"
-#include "platform/posix/PosixPathAt.h"
 #include "platform/SaveGuard.h"
 #include "platform/SaveNames.h"
+#include "platform/posix/PosixCalls.h"
+#include "platform/posix/PosixPathAt.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>

@@ -1,8 +1,8 @@
 #include "core/run/vxUtils.h"
 
 #include "core/run/LoadUnit.h"
-#include "platform/SaveNames.h"
 #include "core/text/TStringList.h"
+#include "platform/SaveNames.h"
 
 #include "support/TempDir.h"
 #include "support/Win32Files.h"
