@@ -4,8 +4,8 @@
 #include "core/careful/CarefulMode.h"
 #include "core/coarse/InsertionFilter.h"
 #include "core/edit/LineEndMode.h"
+#include "core/run/RewrittenFiles.h"
 #include "core/text/TStringList.h"
-#include "platform/FileIdentity.h"
 #include "platform/TThread.h"
 
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #ifndef _WIN32
-#include "platform/FileIdentity.h"
+#include "core/run/RewrittenFiles.h"
 #include "platform/posix/PosixCalls.h"
 #include "support/CaseName.h"
 #include "support/SaveChecks.h"
