@@ -8,7 +8,8 @@
 // run, untimed.
 #include "JavaLikeSource.h"
 #include "core/careful/CarefulMode.h"
-#include "core/run/LoadUnit.h"
+#include "core/coarse/CommentPass.h"
+#include "core/run/Rewrite.h"
 #include "platform/FileStreams.h"
 
 #include <fcntl.h>

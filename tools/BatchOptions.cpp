@@ -19,12 +19,6 @@ constexpr const char* kUsage = "usage: quillmark-batch [--type TEXT] [--author T
 
 constexpr const char* kValueOptions[] = {"--type", "--author", "--doc-version"};
 
-#ifdef _WIN32
-constexpr std::string_view kPathSeparators = "/\\";
-#else
-constexpr std::string_view kPathSeparators = "/";
-#endif
-
 // The arguments after the program's name, in the reverse order the parser takes them. An
 // option given as "--author=" is passed on as "--author" and an empty value, so that it gives
 // an empty text instead of taking the next argument as its value.
@@ -50,18 +44,14 @@ std::vector<std::string> ParserArguments(int argc, const char* const* argv) {
     return arguments;
 }
 
-bool Blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // The refusal of a file type whose mask selects nothing sensible; empty when it is accepted.
-std::string MaskRefusal(const std::string& type) {
-    const std::string mask = ExtractMask(type);
-    if (std::all_of(mask.begin(), mask.end(), Blank)) {
+std::string MaskRefusal(const TRunSettings& run) {
+    const TSettingsCheck check = CheckRunSettings(run);
+    if (!check.maskGiven) {
         return "quillmark-batch: --type gives an empty mask";
     }
-    if (mask.find_first_of(kPathSeparators) != std::string::npos) {
-        return "quillmark-batch: --type: a mask names files, not folders: " + mask;
+    if (!check.maskNamesFiles) {
+        return "quillmark-batch: --type: a mask names files, not folders: " + run.mask;
     }
     return {};
 }
@@ -94,35 +84,38 @@ int DefaultJobs() {
 
 std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv, int& exitCode) {
     TBatchOptions options;
+    bool careful = false;
+    bool keepLineEnds = false;
+    int jobs = DefaultJobs();
     CLI::App app("Inserts doc comment skeletons into every matching file under ROOT, "
                  "rewriting each file in place.",
                  "quillmark-batch");
     app.set_version_flag("--version", "quillmark-batch " QUILLMARK_VERSION);
-    app.add_option("--type", options.FType,
+    app.add_option("--type", options.type,
                    "File type: a mask, or a text with the mask in parentheses")
         ->capture_default_str();
-    app.add_option("--author", options.FAuthor, "Author for the class comments")
+    app.add_option("--author", options.run.author, "Author for the class comments")
         ->capture_default_str();
-    app.add_option("--doc-version", options.FVersion, "Version for the class comments")
+    app.add_option("--doc-version", options.run.version, "Version for the class comments")
         ->capture_default_str();
-    app.add_flag("--yes", options.FYes, "Rewrite without asking");
+    app.add_flag("--yes", options.yes, "Rewrite without asking");
     CLI::Option* list =
-        app.add_flag("--list", options.FList,
+        app.add_flag("--list", options.list,
                      "Print the files a run would rewrite, in run order, and change nothing");
-    app.add_flag("--quiet", options.FQuiet, "No progress and no summary; errors are printed");
-    app.add_flag("--careful", options.FCareful,
+    app.add_flag("--quiet", options.quiet, "No progress and no summary; errors are printed");
+    app.add_flag("--careful", careful,
                  "Leave out every comment that would land inside a comment or a literal, or "
                  "next to a doc comment already there, so the files still compile");
-    app.add_flag("--keep-line-ends", options.FKeepLineEnds,
+    app.add_flag("--keep-line-ends", keepLineEnds,
                  "Keep each file's own line ends and add only whole lines, instead of ending "
                  "every line with CR LF; a file that would not change is not written");
-    app.add_flag("--diff", options.FDiff,
+    app.add_flag("--diff", options.diff,
                  "Print a unified diff of what the run would write, and change nothing")
         ->excludes(list);
-    app.add_option("--jobs", options.FJobs, "Number of files rewritten at once")
+    app.add_option("--jobs", jobs, "Number of files rewritten at once")
         ->check(CLI::Validator(JobsRefusal, "N"))
         ->capture_default_str();
-    app.add_option("ROOT", options.FRoot, "Root folder of the tree (an absolute path)")->required();
+    app.add_option("ROOT", options.run.root, "Root folder of the tree (an absolute path)")->required();
     try {
         std::vector<std::string> arguments = ParserArguments(argc, argv);
         app.parse(arguments);
@@ -137,7 +130,11 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
         exitCode = kExitRefused;
         return std::nullopt;
     }
-    if (const std::string refusal = MaskRefusal(options.FType); !refusal.empty()) {
+    options.run.mask = ExtractMask(options.type);
+    options.run.mode = careful ? TCommentMode::Careful : TCommentMode::Default;
+    options.run.lineEnds = keepLineEnds ? TLineEndMode::Keep : TLineEndMode::CrLf;
+    options.run.jobs = static_cast<std::size_t>(jobs);
+    if (const std::string refusal = MaskRefusal(options.run); !refusal.empty()) {
         std::cerr << refusal << '\n';
         exitCode = kExitRefused;
         return std::nullopt;

@@ -1,6 +1,8 @@
 // The command line of quillmark-batch.
 #pragma once
 
+#include "core/run/RunSettings.h"
+
 #include <optional>
 #include <string>
 
@@ -15,19 +17,15 @@ constexpr int kExitRefused = 2; // a wrong command line, or no terminal to ask o
 int DefaultJobs();
 
 struct TBatchOptions {
-    std::string FType = "Java (*.java)";
-    std::string FAuthor = "Vorlenko";
-    std::string FVersion = "0.1.0";
-    bool FYes = false;
-    bool FList = false;
-    bool FQuiet = false;
-    bool FCareful = false;
-    bool FKeepLineEnds = false;
-    bool FDiff = false;
-    int FJobs = DefaultJobs(); // the number of files rewritten at once
-    std::string FRoot;
+    // The file type as given; the run's mask is taken from it.
+    std::string type = "Java (*.java)";
+    // The run itself: its root, mask, texts, mode, line ends and jobs.
+    TRunSettings run{.author = "Vorlenko", .version = "0.1.0"};
+    bool yes = false;
+    bool list = false;
+    bool quiet = false;
+    bool diff = false;
 };
-
 // Reads the arguments as raw bytes. Gives the options, or, when the program has to end at once
 // (--help, --version, a wrong command line or a mask that names no files), prints what is due
 // and sets exitCode.

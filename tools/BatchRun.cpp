@@ -1,8 +1,8 @@
 #include "tools/BatchRun.h"
 
-#include "core/careful/CarefulMode.h"
-#include "core/run/FileTypeMask.h"
-#include "core/run/LoadUnit.h"
+#include "core/run/LoadThread.h"
+#include "core/run/ProgressView.h"
+#include "core/run/TreeRun.h"
 #include "core/run/vxUtils.h"
 #include "platform/CallChannel.h"
 #include "platform/FileErrors.h"
@@ -56,9 +56,8 @@ std::string LeftOutText(const TLeftOutCounts& leftOut) {
 
 // Careful mode keeps every file compilable, so it takes no author or version that would end
 // the class comment early. Gives true to go on; otherwise sets the exit code.
-bool AcceptedForCarefulMode(const TBatchOptions& options, int& exitCode) {
-    if (!options.FCareful || (options.FAuthor.find("*/") == std::string::npos &&
-                              options.FVersion.find("*/") == std::string::npos)) {
+bool AcceptedForCarefulMode(const TSettingsCheck& check, int& exitCode) {
+    if (check.textsFitMode) {
         return true;
     }
     PrintLine(stderr, "quillmark-batch: --careful takes no author or version that holds \"*/\" "
@@ -68,11 +67,11 @@ bool AcceptedForCarefulMode(const TBatchOptions& options, int& exitCode) {
 }
 
 // A root that names no folder is a mistake on the command line, not an empty tree.
-bool RootAccepted(const TBatchOptions& options, int& exitCode) {
-    if (RootFolderExists(options.FRoot)) {
+bool RootAccepted(const TSettingsCheck& check, const TRunSettings& run, int& exitCode) {
+    if (check.rootFound) {
         return true;
     }
-    PrintLine(stderr, "quillmark-batch: Cannot find folder " + options.FRoot);
+    PrintLine(stderr, "quillmark-batch: Cannot find folder " + run.root);
     exitCode = kExitRefused;
     return false;
 }
@@ -149,14 +148,6 @@ private:
     std::atomic<bool> FEnded{false};
 };
 
-class TScopedWaitForm {
-public:
-    explicit TScopedWaitForm(TProgressView& view) { SetWaitForm(&view); }
-    ~TScopedWaitForm() { SetWaitForm(nullptr); }
-    TScopedWaitForm(const TScopedWaitForm&) = delete;
-    TScopedWaitForm& operator=(const TScopedWaitForm&) = delete;
-};
-
 // Ends what went to standard output: flushed, or the program says it did not get there.
 int FinishOutput() {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
@@ -168,7 +159,7 @@ int FinishOutput() {
 
 int ListFiles(const TBatchOptions& options) {
     TStringList files;
-    BuildFileList(options.FRoot, ExtractMask(options.FType), files);
+    ListTree(options.run, files);
     for (std::size_t i = 0; i < files.Count(); ++i) {
         const std::string_view name = files.Strings(i);
         std::fwrite(name.data(), 1, name.size(), stdout);
@@ -177,52 +168,31 @@ int ListFiles(const TBatchOptions& options) {
     return FinishOutput();
 }
 
-TLineEndMode LineEnds(const TBatchOptions& options) {
-    return options.FKeepLineEnds ? TLineEndMode::Keep : TLineEndMode::CrLf;
-}
-
-// A listed file's name as the diff names it: relative to the root the list was built from
-// (every listed name begins with it and a separator), with / between its components.
-std::string DiffName(std::string_view fileName, std::size_t rootLength) {
-    std::string rel(fileName.substr(rootLength + 1));
-#ifdef _WIN32
-    std::replace(rel.begin(), rel.end(), '\\', '/');
-#endif
-    return rel;
-}
-
 // Prints the diff of the whole run, file by file in list order, on this thread; writes no file.
-int DiffTree(const TBatchOptions& options) {
+int PrintDiff(const TBatchOptions& options) {
 #ifdef _WIN32
     // The diff is bytes: text mode would turn each LF into CR LF and each CR LF into CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    TStringList files;
-    BuildFileList(options.FRoot, ExtractMask(options.FType), files);
-    const std::size_t rootLength = StripTrailingBackslash(GetTruePathName(options.FRoot)).size();
-    TCarefulMode careful;
-    TRewrittenFiles rewritten;
-    for (std::size_t i = 0; i < files.Count() && std::ferror(stdout) == 0; ++i) {
-        const std::string fileName(files.Strings(i));
-        try {
-            const std::string diff = DiffFile(
-                fileName, DiffName(fileName, rootLength), options.FAuthor, options.FVersion,
-                options.FCareful ? &careful : nullptr, &rewritten, LineEnds(options));
+    try {
+        DiffTree(options.run, [](std::string_view diff) {
             std::fwrite(diff.data(), 1, diff.size(), stdout);
-        } catch (...) {
-            std::fflush(stdout);
-            PrintLine(stderr, DescribeFailure(std::current_exception()));
-            return kExitFailed;
-        }
+            return std::ferror(stdout) == 0;
+        });
+    } catch (...) {
+        std::fflush(stdout);
+        PrintLine(stderr, DescribeFailure(std::current_exception()));
+        return kExitFailed;
     }
     return FinishOutput();
 }
 
 // Tells how the run ended and gives the exit code; a failure wins over a stop.
 int Summarise(const TLoadThread& worker, const TBatchOptions& options) {
-    const bool quiet = options.FQuiet;
-    const std::string leftOut =
-        options.FCareful ? "; " + LeftOutText(worker.LeftOut()) : std::string();
+    const bool quiet = options.quiet;
+    const std::string leftOut = options.run.mode == TCommentMode::Careful
+                                    ? "; " + LeftOutText(worker.LeftOut())
+                                    : std::string();
     const std::size_t listed = worker.Files().Count();
     const std::size_t rewritten = worker.Rewritten();
     if (const std::exception_ptr failure = worker.FatalException()) {
@@ -254,15 +224,11 @@ int Summarise(const TLoadThread& worker, const TBatchOptions& options) {
 int RewriteTree(const TBatchOptions& options) {
     TCallChannel channel;
     TScopedMainCallChannel mainChannel(channel);
-    TTerminalProgress progress(stderr, options.FQuiet);
+    TTerminalProgress progress(stderr, options.quiet);
     TScopedWaitForm waitForm(progress);
-    auto worker = std::make_unique<TLoadThread>(options.FRoot, ExtractMask(options.FType),
-                                                options.FAuthor, options.FVersion);
-    worker->SetCarefulMode(options.FCareful);
-    worker->SetKeepLineEnds(options.FKeepLineEnds);
-    worker->SetJobs(options.FJobs);
+    auto worker = std::make_unique<TLoadThread>(options.run);
     progress.SetFiles(worker->Files());
-    TBatchStop stop(*worker, progress, options.FQuiet);
+    TBatchStop stop(*worker, progress, options.quiet);
     const TStopRouting routing(stop);
     worker->Start();
     constexpr auto kShowEvery =
@@ -285,16 +251,17 @@ int RewriteTree(const TBatchOptions& options) {
 
 int RunBatchJob(const TBatchOptions& options) {
     int exitCode = kExitDone;
-    if (!AcceptedForCarefulMode(options, exitCode) || !RootAccepted(options, exitCode)) {
+    const TSettingsCheck check = CheckRunSettings(options.run);
+    if (!AcceptedForCarefulMode(check, exitCode) || !RootAccepted(check, options.run, exitCode)) {
         return exitCode;
     }
-    if (options.FList) {
+    if (options.list) {
         return ListFiles(options);
     }
-    if (options.FDiff) {
-        return DiffTree(options);
+    if (options.diff) {
+        return PrintDiff(options);
     }
-    if (!options.FYes && !Confirmed(exitCode)) {
+    if (!options.yes && !Confirmed(exitCode)) {
         return exitCode;
     }
     return RewriteTree(options);

@@ -2,7 +2,8 @@
 // updated in place with a bar and the file's name.
 #pragma once
 
-#include "core/run/LoadUnit.h"
+#include "core/run/ProgressView.h"
+#include "core/text/TStringList.h"
 
 #include <atomic>
 #include <chrono>

@@ -27,6 +27,15 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
+// True when path holds a separator between components: "/", on Windows also "\\".
+constexpr bool HoldsPathSeparator(std::string_view path) {
+#ifdef _WIN32
+    return path.find_first_of("/\\") != std::string_view::npos;
+#else
+    return path.find('/') != std::string_view::npos;
+#endif
+}
+
 // One delivered entry: its name (bytes as stored, no folder part) and its attribute bits.
 struct TSearchRec {
     std::string Name;

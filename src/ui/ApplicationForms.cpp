@@ -1,6 +1,6 @@
 #include "ui/ApplicationForms.h"
 
-#include "core/run/LoadUnit.h"
+#include "core/run/ProgressView.h"
 #include "ui/AboutUnit.h"
 #include "ui/MainUnit.h"
 #include "ui/WaitUnit.h"

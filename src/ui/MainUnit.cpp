@@ -1,6 +1,7 @@
 #include "ui/MainUnit.h"
 
-#include "core/run/vxUtils.h"
+#include "core/run/FileTypeMask.h"
+#include "core/run/RunSettings.h"
 #include "platform/FileErrors.h"
 #include "ui/AboutUnit.h"
 #include "ui/Icons.h"
@@ -31,11 +32,6 @@ void BindToAction(QAbstractButton& button, QAction& action, bool showCaption) {
     }
     button.setStatusTip(action.statusTip());
     QObject::connect(&button, &QAbstractButton::clicked, &action, [&action] { action.trigger(); });
-}
-
-// Whether text would end the class comment it goes into.
-bool EndsAComment(const std::string& text) {
-    return text.find("*/") != std::string::npos;
 }
 
 } // namespace
@@ -73,15 +69,13 @@ void TMainForm::AboutActionExecute(QObject* /*Sender*/) {
 }
 
 void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
-    const std::string root = PathBytes(RootEdit->text());
-    if (!RootFolderExists(root)) {
+    const TRunSettings settings = RunSettings();
+    const TSettingsCheck check = CheckRunSettings(settings);
+    if (!check.rootFound) {
         ShowWarning(QStringLiteral("Cannot find folder ") + RootEdit->text());
         return;
     }
-    const TRunOptions options = RunOptions();
-    const std::string author = SystemBytes(AuthorEdit->text());
-    const std::string version = SystemBytes(VersionEdit->text());
-    if (options.careful && (EndsAComment(author) || EndsAComment(version))) {
+    if (!check.textsFitMode) {
         ShowWarning(QStringLiteral("The author and the version cannot hold */ in careful mode."));
         return;
     }
@@ -90,8 +84,7 @@ void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
                        QMessageBox::Yes) != QMessageBox::Yes) {
         return;
     }
-    const std::string mask = ExtractMask(SystemBytes(TypeBox->currentText()));
-    WaitDialog->RunBatch(root, mask, author, version, options);
+    WaitDialog->RunBatch(settings);
     if (const std::exception_ptr failure = WaitDialog->RunFailure()) {
         ShowWarning(SystemText(DescribeFailure(failure)));
     }
@@ -102,11 +95,16 @@ void TMainForm::RootBrowseActionExecute(QObject* /*Sender*/) {
         PathText(SelectFolder(this, "Select files root folder", PathBytes(RootEdit->text()))));
 }
 
-TRunOptions TMainForm::RunOptions() const {
-    TRunOptions options;
-    options.careful = CarefulModeItem->isChecked();
-    options.keepLineEnds = KeepLineEndsItem->isChecked();
-    return options;
+TRunSettings TMainForm::RunSettings() const {
+    TRunSettings settings;
+    settings.root = PathBytes(RootEdit->text());
+    settings.mask = ExtractMask(SystemBytes(TypeBox->currentText()));
+    settings.author = SystemBytes(AuthorEdit->text());
+    settings.version = SystemBytes(VersionEdit->text());
+    settings.mode = CarefulModeItem->isChecked() ? TCommentMode::Careful : TCommentMode::Default;
+    settings.lineEnds =
+        KeepLineEndsItem->isChecked() ? TLineEndMode::Keep : TLineEndMode::CrLf;
+    return settings;
 }
 
 void TMainForm::ShowWarning(const QString& text) {

@@ -2,7 +2,7 @@
 // extraction of the mask from a file type text.
 #pragma once
 
-#include "core/run/FileTypeMask.h"
+#include "core/run/RunSettings.h"
 #include "ui_MainUnit.h"
 
 #include <QMainWindow>
@@ -11,8 +11,6 @@
 #include <string_view>
 
 namespace quillmark {
-
-struct TRunOptions;
 
 class TMainForm : public QMainWindow, public Ui_TMainForm {
     Q_OBJECT
@@ -38,8 +36,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The options as the Options menu's items stand.
-    TRunOptions RunOptions() const;
+    // The run's settings as the fields and the Options menu's items stand (one job).
+    TRunSettings RunSettings() const;
     void ShowWarning(const QString& text);
 
     bool FPlaced = false;

@@ -42,18 +42,14 @@ TWaitForm::TWaitForm(QWidget* parent) : QDialog(parent) {
 
 TWaitForm::~TWaitForm() = default;
 
-void TWaitForm::RunBatch(const std::string& root, const std::string& mask,
-                         const std::string& author, const std::string& version,
-                         const TRunOptions& options) {
+void TWaitForm::RunBatch(const TRunSettings& settings) {
     WaitLabel->setText(QStringLiteral("Making files list..."));
     AbortButton->setEnabled(true);
     BringOwnerToFront();
     FCanClose = false;
     FQuitRequested = false;
     FFailure = nullptr;
-    FThread = std::make_unique<TLoadThread>(root, mask, author, version);
-    FThread->SetCarefulMode(options.careful);
-    FThread->SetKeepLineEnds(options.keepLineEnds);
+    FThread = std::make_unique<TLoadThread>(settings);
     FThread->SetOnTerminate([this](TThread& sender) { ThreadDone(sender); });
     FThread->SetFreeOnTerminate(false);
     {

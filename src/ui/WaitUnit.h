@@ -2,7 +2,9 @@
 // is doing, with an Abort button that stops it after the file in work.
 #pragma once
 
-#include "core/run/LoadUnit.h"
+#include "core/run/LoadThread.h"
+#include "core/run/ProgressView.h"
+#include "core/run/RunSettings.h"
 #include "ui_WaitUnit.h"
 
 #include <QDialog>
@@ -13,15 +15,6 @@
 #include <string>
 
 namespace quillmark {
-
-// How a run treats the files, beside its four parameters; both off unless the user chose them.
-struct TRunOptions {
-    // Leaves out the comments that would break the code or document a member twice.
-    bool careful = false;
-    // Keeps each file's own line ends instead of CR LF after every line, and leaves a file that
-    // would not change unwritten.
-    bool keepLineEnds = false;
-};
 
 class TWaitForm : public QDialog, public TProgressView, public Ui_TWaitForm {
     Q_OBJECT
@@ -34,8 +27,7 @@ public:
     // worker has ended. Returns with the dialog hidden and the worker freed. When the
     // application is told to quit meanwhile, the dialog goes at once, the worker is stopped
     // after the file in work and waited for, and the quit request is passed on afterwards.
-    void RunBatch(const std::string& root, const std::string& mask, const std::string& author,
-                  const std::string& version, const TRunOptions& options = {});
+    void RunBatch(const TRunSettings& settings);
 
     // The failure that ended the last run at a file; null when that run went through, was
     // aborted or was cut short by a quit request.

@@ -3,7 +3,9 @@
 // does not return before the box has closed), and a look at every progress report of a run.
 #pragma once
 
-#include "core/run/LoadUnit.h"
+#include "core/run/FileTypeMask.h"
+#include "core/run/LoadThread.h"
+#include "core/run/ProgressView.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -278,7 +278,10 @@ private:
     }
     std::string Name(int i) const { return bed_.Dir() / test::NumberedFile(i); }
     bool Rewritten(int i) const { return ReadFile(Name(i)) != kSource; }
-    void Run() { WaitDialog->RunBatch(bed_.Dir().Path(), "*.java", "A", "1"); }
+    void Run() {
+        WaitDialog->RunBatch(
+            {.root = bed_.Dir().Path(), .mask = "*.java", .author = "A", .version = "1"});
+    }
 
     TFormTestBed bed_;
 };

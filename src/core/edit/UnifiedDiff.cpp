@@ -1,5 +1,7 @@
 #include "core/edit/UnifiedDiff.h"
 
+#include "core/text/Lines.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -27,12 +29,6 @@ bool AtLineStart(std::string_view text, std::size_t offset) {
     return offset == 0 || offset == text.size() || text[offset - 1] == '\n';
 }
 
-// The start of the line that holds offset.
-std::size_t LineStartOf(std::string_view text, std::size_t offset) {
-    const std::size_t lf = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
-    return lf == std::string_view::npos ? 0 : lf + 1;
-}
-
 // The first offset at or after offset in the input that is a line start of both texts, given
 // that the texts agree from offset on (shifted in the output).
 std::size_t LineEndBoth(std::string_view input, std::string_view output, std::size_t offset,
@@ -53,7 +49,7 @@ std::vector<TChange> LineChanges(std::string_view input, std::string_view output
     std::size_t i = 0;
     while (i < edits.size()) {
         TChange change;
-        change.oldStart = LineStartOf(input, edits[i].start);
+        change.oldStart = LineStartAt(input, edits[i].start, "\n");
         change.shiftAtStart = shift;
         for (;;) {
             const TByteEdit& edit = edits[i];
@@ -220,12 +216,6 @@ std::string UnifiedDiff(std::string_view rel, std::string_view input, std::strin
         }
     }
     return diff;
-}
-
-std::string RewriteDiff(std::string_view rel, std::string_view input,
-                        const std::vector<TInsertion>& insertions, TLineEndMode mode) {
-    const std::vector<TByteEdit> edits = RewriteEdits(input, insertions, mode);
-    return UnifiedDiff(rel, input, ApplyEdits(input, edits), edits);
 }
 
 } // namespace quillmark

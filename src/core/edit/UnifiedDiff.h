@@ -1,8 +1,7 @@
 // A unified diff of one file's rewrite, as `git apply` and `patch -p1` take it.
 #pragma once
 
-#include "core/edit/LineEnds.h"
-#include "core/run/LoadUnit.h"
+#include "core/edit/Render.h"
 
 #include <string>
 #include <string_view>
@@ -16,17 +15,12 @@ namespace quillmark {
 std::string QuoteDiffPath(std::string_view path);
 
 // The diff that turns input into output, given the edits that do it (in order, none
-// overlapping, as RewriteEdits gives them): headers "--- a/REL" and "+++ b/REL" (quoted), then
+// overlapping, as InputEdits gives them): headers "--- a/REL" and "+++ b/REL" (quoted), then
 // hunks with three lines of context. Lines are cut at LF only, so a lone CR stays inside its
 // line, and a last line without LF is followed by "\ No newline at end of file". Each run of
 // lines that the edits touch shows as removed and added whole, or as added only where the edits
 // only insert whole lines. Empty when output equals input.
 std::string UnifiedDiff(std::string_view rel, std::string_view input, std::string_view output,
                         const std::vector<TByteEdit>& edits);
-
-// The diff of a file's rewrite in the given form, from its bytes and the pass's insertions
-// (TRewrite's): what writing the rewrite would change.
-std::string RewriteDiff(std::string_view rel, std::string_view input,
-                        const std::vector<TInsertion>& insertions, TLineEndMode mode);
 
 } // namespace quillmark

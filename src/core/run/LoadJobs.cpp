@@ -35,9 +35,9 @@ private:
 
 // What one worker did; read only once it has ended.
 struct TWorkerTally {
-    std::size_t FCompleted = 0;
+    std::size_t completed = 0;
     std::size_t FFailedEntry = 0;
-    std::exception_ptr FFailure;
+    std::exception_ptr failure;
 };
 
 void RunWorker(TClaims& claims, std::size_t worker, const std::function<bool()>& stopRequested,
@@ -47,12 +47,12 @@ void RunWorker(TClaims& claims, std::size_t worker, const std::function<bool()>&
         try {
             step(entry, worker);
         } catch (...) {
-            tally.FFailure = std::current_exception();
+            tally.failure = std::current_exception();
             tally.FFailedEntry = entry;
             claims.Close();
             return;
         }
-        ++tally.FCompleted;
+        ++tally.completed;
     }
 }
 
@@ -91,13 +91,13 @@ TJobsOutcome RunJobs(std::size_t count, std::size_t jobs,
     TJobsOutcome outcome;
     const TWorkerTally* firstFailure = nullptr;
     for (const TWorkerTally& tally : tallies) {
-        outcome.FCompleted += tally.FCompleted;
-        if (tally.FFailure && (!firstFailure || tally.FFailedEntry < firstFailure->FFailedEntry)) {
+        outcome.completed += tally.completed;
+        if (tally.failure && (!firstFailure || tally.FFailedEntry < firstFailure->FFailedEntry)) {
             firstFailure = &tally;
         }
     }
     if (firstFailure) {
-        outcome.FFailure = firstFailure->FFailure;
+        outcome.failure = firstFailure->failure;
     }
     return outcome;
 }

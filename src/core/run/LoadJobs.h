@@ -12,9 +12,9 @@ namespace quillmark {
 // How a run over a list ended.
 struct TJobsOutcome {
     // The entries whose step completed.
-    std::size_t FCompleted = 0;
+    std::size_t completed = 0;
     // The failure of the first failing entry in list order; empty when no step failed.
-    std::exception_ptr FFailure;
+    std::exception_ptr failure;
 };
 
 // What a worker does with one claimed entry (0-based); worker is the 0-based number of the

@@ -1,5 +1,7 @@
 #include "core/text/TStringList.h"
 
+#include "core/text/Lines.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -8,8 +10,6 @@
 namespace quillmark {
 
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Counts what the split has to change to bring text into joined form.
 struct TLineEndCensus {
@@ -59,7 +59,7 @@ void RejoinLineFeedLines(std::string_view text, std::string& joined) {
         const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         const char* lineEnd = lf == nullptr ? end : static_cast<const char*>(lf);
         joined.append(p, static_cast<std::size_t>(lineEnd - p));
-        joined.append(kLineEnd);
+        joined.append(kCrLf);
         p = lineEnd + 1;
     }
 }
@@ -67,7 +67,7 @@ void RejoinLineFeedLines(std::string_view text, std::string& joined) {
 // Splits text into lines at CR LF, lone CR and lone LF, and joins them again with CR LF.
 std::string Rejoin(std::string_view text, const TLineEndCensus& census) {
     std::string joined;
-    joined.reserve(text.size() + census.loneEnds + (census.openLastLine ? kLineEnd.size() : 0));
+    joined.reserve(text.size() + census.loneEnds + (census.openLastLine ? kCrLf.size() : 0));
     if (text.find('\r') == std::string_view::npos) {
         RejoinLineFeedLines(text, joined);
         return joined;
@@ -75,19 +75,10 @@ std::string Rejoin(std::string_view text, const TLineEndCensus& census) {
     const std::size_t n = text.size();
     std::size_t pos = 0;
     while (pos < n) {
-        std::size_t end = pos;
-        while (end < n && text[end] != '\r' && text[end] != '\n') {
-            ++end;
-        }
+        const std::size_t end = LineEndFrom(text, pos);
         joined.append(text.substr(pos, end - pos));
-        joined.append(kLineEnd);
-        pos = end;
-        if (pos < n && text[pos] == '\r') {
-            ++pos;
-        }
-        if (pos < n && text[pos] == '\n') {
-            ++pos;
-        }
+        joined.append(kCrLf);
+        pos = PastLineEnd(text, end);
     }
     return joined;
 }
@@ -95,68 +86,68 @@ std::string Rejoin(std::string_view text, const TLineEndCensus& census) {
 } // namespace
 
 void TStringList::Clear() {
-    text_.clear();
-    ends_.clear();
-    indexed_ = true;
+    FText.clear();
+    FEnds.clear();
+    FIndexed = true;
 }
 
 void TStringList::Add(std::string_view line) {
     EnsureIndex();
-    text_.append(line);
-    ends_.push_back(text_.size());
-    text_.append(kLineEnd);
+    FText.append(line);
+    FEnds.push_back(FText.size());
+    FText.append(kCrLf);
 }
 
 std::size_t TStringList::Count() const {
     EnsureIndex();
-    return ends_.size();
+    return FEnds.size();
 }
 
 std::string_view TStringList::Strings(std::size_t index) const {
     EnsureIndex();
-    const std::size_t begin = index == 0 ? 0 : ends_[index - 1] + kLineEnd.size();
-    return std::string_view(text_).substr(begin, ends_[index] - begin);
+    const std::size_t begin = index == 0 ? 0 : FEnds[index - 1] + kCrLf.size();
+    return std::string_view(FText).substr(begin, FEnds[index] - begin);
 }
 
 void TStringList::SetText(std::string text) {
     const TLineEndCensus census = TakeCensus(text);
     if (census.Joined()) {
-        text_ = std::move(text);
+        FText = std::move(text);
     } else {
         std::string joined = Rejoin(text, census);
         text.clear();
         text.shrink_to_fit();
-        text_ = std::move(joined);
+        FText = std::move(joined);
     }
-    ends_.clear();
-    indexed_ = false;
+    FEnds.clear();
+    FIndexed = false;
 }
 
 std::string TStringList::TakeText() {
-    std::string text = std::move(text_);
+    std::string text = std::move(FText);
     Clear();
     return text;
 }
 
 void TStringList::EnsureIndex() const {
-    if (indexed_) {
+    if (FIndexed) {
         return;
     }
     // Only lines that came from a split are unindexed, and those hold no CR: every CR in the
     // text is the start of a CR LF that ends a line.
-    ends_.clear();
-    const char* const begin = text_.data();
-    const char* const end = begin + text_.size();
+    FEnds.clear();
+    const char* const begin = FText.data();
+    const char* const end = begin + FText.size();
     for (const char* p = begin; p < end;) {
         const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
         if (cr == nullptr) {
             break;
         }
         const char* at = static_cast<const char*>(cr);
-        ends_.push_back(static_cast<std::size_t>(at - begin));
-        p = at + kLineEnd.size();
+        FEnds.push_back(static_cast<std::size_t>(at - begin));
+        p = at + kCrLf.size();
     }
-    indexed_ = true;
+    FIndexed = true;
 }
 
 } // namespace quillmark

@@ -23,7 +23,7 @@ public:
     std::string_view Strings(std::size_t index) const;
 
     // The text: every line followed by CR LF, the last one included; empty for no lines.
-    const std::string& Text() const noexcept { return text_; }
+    const std::string& Text() const noexcept { return FText; }
     // Replaces all lines by the split of text at CR LF, a lone CR or a lone LF.
     void SetText(std::string text);
     // Gives up the text, leaving the list empty.
@@ -32,12 +32,12 @@ public:
 private:
     void EnsureIndex() const;
 
-    std::string text_;
-    // End offset (exclusive) in text_ of each line's bytes; each is followed by CR LF.
-    mutable std::vector<std::size_t> ends_;
-    // False while ends_ has not been built from text_ yet (only after SetText, whose lines hold
+    std::string FText;
+    // End offset (exclusive) in FText of each line's bytes; each is followed by CR LF.
+    mutable std::vector<std::size_t> FEnds;
+    // False while FEnds has not been built from FText yet (only after SetText, whose lines hold
     // no CR or LF, so the boundaries can be found again by scanning for CR LF).
-    mutable bool indexed_ = true;
+    mutable bool FIndexed = true;
 };
 
 } // namespace quillmark

@@ -1,4 +1,4 @@
-#include "core/run/LoadUnit.h"
+#include "core/coarse/TokenScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/edit/UnifiedDiff.h"
 
-#include "core/careful/CarefulMode.h"
+#include "support/Rewrites.h"
 #include "support/CaseName.h"
 #include "support/Process.h"
 #include "support/RandomText.h"
@@ -36,8 +36,8 @@ TEST(QuoteDiffPath, QuotesAsGitDoes) {
 }
 
 std::string Diff(const std::string& input, TLineEndMode mode, const std::string& rel = "A.java") {
-    const TRewrite rewrite = RewriteText(input, "Dev", "1", nullptr, mode);
-    return RewriteDiff(rel, input, rewrite.insertions, mode);
+    TFileRewriter rewriter("Dev", "1", TCommentMode::Default, mode);
+    return rewriter.Diff(rel, input, rewriter.Rewrite(std::string(input)));
 }
 
 const std::string kHeaderLf = "+/**\n+ * \n+ * \n+ * @author Dev\n+ * @version 1\n+ */\n";
@@ -148,10 +148,9 @@ TEST_P(DiffApplies, ToACopyGivesTheRewrite) {
     int applied = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         for (const TLineEndMode mode : {TLineEndMode::CrLf, TLineEndMode::Keep}) {
-            TCarefulMode careful;
-            const TRewrite rewrite =
-                RewriteText(inputs[i], "Dev", "1", i % 2 == 0 ? &careful : nullptr, mode);
-            const std::string diff = RewriteDiff(rel, inputs[i], rewrite.insertions, mode);
+            TFileRewriter rewriter("Dev", "1", test::CarefulIf(i % 2 == 0), mode);
+            const TRewrite rewrite = rewriter.Rewrite(inputs[i]);
+            const std::string diff = rewriter.Diff(rel, inputs[i], rewrite);
             ASSERT_EQ(diff.empty(), !rewrite.changed) << "input " << i;
             if (diff.empty()) {
                 continue;

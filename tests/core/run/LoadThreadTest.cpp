@@ -1,4 +1,7 @@
-#include "core/run/LoadUnit.h"
+#include "core/run/LoadThread.h"
+
+#include "core/coarse/CommentPass.h"
+#include "core/run/ProgressView.h"
 
 #include "platform/FileErrors.h"
 #ifndef _WIN32
@@ -25,6 +28,15 @@
 
 namespace quillmark {
 namespace {
+
+// The settings of a run over root's Java files with author "a" and version "v".
+TRunSettings RunOf(const std::string& root, std::size_t jobs = 1,
+                   TCommentMode mode = TCommentMode::Default) {
+    TRunSettings settings{.root = root, .mask = "*.java", .author = "a", .version = "v"};
+    settings.mode = mode;
+    settings.jobs = jobs;
+    return settings;
+}
 
 using test::ReadFile;
 using test::TTempDir;
@@ -133,7 +145,7 @@ TEST_F(Worker, ReportsEachFileBeforeRewritingIt) {
         for (int i = 1; i <= n; ++i) {
             expected.emplace_back(i, n);
         }
-        TLoadThread worker(tree.Path(), "*.java", "Ann", "1");
+        TLoadThread worker(RunOf(tree.Path()));
         EXPECT_TRUE(Run(worker));
         EXPECT_EQ(view.reports, expected) << n << " files";
         EXPECT_FALSE(worker.FatalException());
@@ -147,7 +159,7 @@ TEST_F(Worker, ReportsEachFileBeforeRewritingIt) {
 
 TEST_F(Worker, StopDuringTheListingTouchesNoFile) {
     MakeFiles(2);
-    TLoadThread worker(dir.Path(), "*.java", "a", "v");
+    TLoadThread worker(RunOf(dir.Path()));
     worker.Terminate(); // seen only after the list is complete
     EXPECT_TRUE(Run(worker));
     EXPECT_EQ(worker.Files().Count(), 2u);
@@ -160,7 +172,7 @@ TEST_F(Worker, StopDuringTheListingTouchesNoFile) {
 
 TEST_F(Worker, StopDuringAFileCompletesItAndTouchesNoLaterFile) {
     MakeFiles(4);
-    TLoadThread worker(dir.Path(), "*.java", "a", "v");
+    TLoadThread worker(RunOf(dir.Path()));
     view.onReport = [&](int index) {
         if (index == 2) {
             worker.Terminate();
@@ -178,7 +190,7 @@ TEST_F(Worker, StopDuringAFileCompletesItAndTouchesNoLaterFile) {
     // A new run after a stopped one starts from a freshly built list.
     view.reports.clear();
     view.onReport = nullptr;
-    TLoadThread again(dir.Path(), "*.java", "a", "v");
+    TLoadThread again(RunOf(dir.Path()));
     EXPECT_TRUE(Run(again));
     EXPECT_EQ(view.reports.size(), 4u);
     EXPECT_TRUE(Rewritten(4));
@@ -187,7 +199,7 @@ TEST_F(Worker, StopDuringAFileCompletesItAndTouchesNoLaterFile) {
 TEST_F(Worker, FailureEndsTheRunAtTheFailingFileAndIsKept) {
     MakeFiles(3);
     ASSERT_EQ(::chmod(Name(2).c_str(), 0444), 0);
-    TLoadThread worker(dir.Path(), "*.java", "a", "v");
+    TLoadThread worker(RunOf(dir.Path()));
     EXPECT_TRUE(Run(worker));
     EXPECT_TRUE(Rewritten(1));
     EXPECT_FALSE(Rewritten(2));
@@ -202,7 +214,7 @@ TEST_F(Worker, FailureEndsTheRunAtTheFailingFileAndIsKept) {
 TEST_F(Worker, FailureOnTheMainThreadEndsTheRunLikeAFileFailure) {
     MakeFiles(2);
     view.onReport = [](int) { throw std::runtime_error("dialog gone"); };
-    TLoadThread worker(dir.Path(), "*.java", "a", "v");
+    TLoadThread worker(RunOf(dir.Path()));
     EXPECT_TRUE(Run(worker));
     EXPECT_FALSE(Rewritten(1));
     EXPECT_EQ(DescribeFailure(worker.FatalException()), "dialog gone");
@@ -210,9 +222,7 @@ TEST_F(Worker, FailureOnTheMainThreadEndsTheRunLikeAFileFailure) {
 }
 
 TEST_F(Worker, JobsBelowOneAreRefused) {
-    TLoadThread worker(dir.Path(), "*.java", "a", "v");
-    EXPECT_THROW(worker.SetJobs(0), std::invalid_argument);
-    EXPECT_THROW(worker.SetJobs(-3), std::invalid_argument);
+    EXPECT_THROW(TLoadThread(RunOf(dir.Path(), 0)), std::invalid_argument);
 }
 
 // Runs with several workers over a larger list. The list gives the files in its own order, so
@@ -230,9 +240,7 @@ protected:
     std::unique_ptr<TLoadThread> NewRun(int jobs) {
         MakeFiles(kFiles);
         view.reports.clear();
-        auto worker = std::make_unique<TLoadThread>(dir.Path(), "*.java", "a", "v");
-        worker->SetJobs(jobs);
-        return worker;
+        return std::make_unique<TLoadThread>(RunOf(dir.Path(), static_cast<std::size_t>(jobs)));
     }
     static std::string RewrittenOnce() {
         TStringList lines;
@@ -285,8 +293,7 @@ TEST_F(Jobs, EveryFileIsRewrittenOnceAndReportedOnce) {
             view.direct = direct;
             view.reports.clear();
             view.reportsOnMainThread = 0;
-            TLoadThread worker(tree.Path(), "*.java", "a", "v");
-            worker.SetJobs(jobs);
+            TLoadThread worker(RunOf(tree.Path(), jobs));
             view.onReport = [&](int index) { EXPECT_EQ(ReadFile(File(worker, index)), kSource); };
             EXPECT_TRUE(Run(worker));
             EXPECT_FALSE(worker.FatalException());
@@ -306,8 +313,7 @@ TEST_F(Jobs, EveryFileIsRewrittenOnceAndReportedOnce) {
 }
 
 TEST_F(Jobs, WorkersRewriteFilesAtTheSameTime) {
-    TLoadThread worker(dir.Path(), "*.java", "a", "v");
-    worker.SetJobs(2);
+    TLoadThread worker(RunOf(dir.Path(), 2));
     // Files 1 and 2 each wait for the other's report: only two workers get past that.
     view.onReport = [&](int index) {
         if (index <= 2) {
@@ -395,9 +401,7 @@ TEST_F(Jobs, CarefulModeCountsAreSummedOverTheWorkers) {
         for (int i = 1; i <= kFiles; ++i) {
             WriteFile(Name(i), documented);
         }
-        TLoadThread worker(dir.Path(), "*.java", "a", "v");
-        worker.SetJobs(jobs);
-        worker.SetCarefulMode(true);
+        TLoadThread worker(RunOf(dir.Path(), jobs, TCommentMode::Careful));
         EXPECT_TRUE(Run(worker));
         EXPECT_FALSE(worker.FatalException());
         EXPECT_EQ(worker.LeftOut(), (TLeftOutCounts{0, kFiles}));
@@ -423,7 +427,7 @@ TEST_F(Worker, DestroyingARunningWorkerStopsAfterTheFileInWork) {
     THeldSave held;
     TScopedPosixCalls calls(held);
     {
-        TLoadThread worker(dir.Path(), "*.java", "a", "v");
+        TLoadThread worker(RunOf(dir.Path()));
         held.worker = &worker;
         worker.Start();
         channel.ServeUntil([&] { return !view.reports.empty(); });

@@ -1,4 +1,4 @@
-#include "core/run/LoadUnit.h"
+#include "core/run/Rewrite.h"
 
 #include "platform/FileErrors.h"
 #include "support/TempDir.h"
@@ -86,14 +86,16 @@ TEST(ProcessFile, KeptLineEndsWriteOnlyWhatChanges) {
     WriteFile(name, "// nothing\n");
     ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
     TRewrittenFiles rewritten;
-    ProcessFile(name, "a", "v", nullptr, &rewritten, TLineEndMode::Keep);
+    TFileRewriter kept("a", "v", TCommentMode::Default, TLineEndMode::Keep);
+    TFileRewriter crLf("a", "v", TCommentMode::Default, TLineEndMode::CrLf);
+    ProcessFile(name, kept, &rewritten);
     EXPECT_EQ(ReadFile(name), "// nothing\n");
     EXPECT_THROW(ProcessFile(name, "a", "v"), EFileError);
     // Taken on: a further name of it is passed over.
-    EXPECT_EQ(DiffFile(name, "A.java", "a", "v", nullptr, &rewritten, TLineEndMode::CrLf), "");
+    EXPECT_EQ(DiffFile(name, "A.java", crLf, &rewritten), "");
     // A file that changes gets whole lines and keeps its own line ends.
     WriteFile(dir / "B.java", "class B {\n}\n");
-    ProcessFile(dir / "B.java", "a", "v", nullptr, nullptr, TLineEndMode::Keep);
+    ProcessFile(dir / "B.java", kept);
     EXPECT_EQ(ReadFile(dir / "B.java"),
               "/**\n * \n * \n * @author a\n * @version v\n */\nclass B {\n}\n");
 }
@@ -134,9 +136,9 @@ TEST_P(OneFileUnderSeveralNames, IsRewrittenOnce) {
     for (const bool linksFirst : {false, true}) {
         WriteFile(dir / "A.java", kSource);
         TRewrittenFiles rewritten;
+        TFileRewriter rewriter("a", "v", TCommentMode::Default, TLineEndMode::CrLf);
         for (std::size_t i = 0; i < names.size(); ++i) {
-            ProcessFile(names[linksFirst ? names.size() - 1 - i : i], "a", "v", nullptr,
-                        &rewritten);
+            ProcessFile(names[linksFirst ? names.size() - 1 - i : i], rewriter, &rewritten);
         }
         EXPECT_EQ(Count(ReadFile(dir / "A.java"), "@author"), 1u) << "links first " << linksFirst;
     }

@@ -1,6 +1,6 @@
 #include "core/run/vxUtils.h"
 
-#include "core/run/LoadUnit.h"
+#include "core/run/Rewrite.h"
 #include "core/text/TStringList.h"
 #include "platform/SaveNames.h"
 

@@ -1,6 +1,8 @@
-#include "core/edit/LineEnds.h"
+#include "core/edit/Render.h"
 
+#include "core/coarse/CommentPass.h"
 #include "core/careful/CarefulMode.h"
+#include "support/Rewrites.h"
 #include "support/CaseName.h"
 #include "support/RandomText.h"
 
@@ -22,8 +24,8 @@ std::string Field(const std::string& end) {
     return end + "    /**" + end + "     * " + end + "     */" + end;
 }
 
-TRewrite Kept(const std::string& input, TInsertionFilter* filter = nullptr) {
-    return RewriteText(input, "Dev", "1", filter, TLineEndMode::Keep);
+TRewrite Kept(const std::string& input, TCommentMode mode = TCommentMode::Default) {
+    return test::Rewritten(input, mode, TLineEndMode::Keep);
 }
 
 struct TKeepCase {
@@ -114,17 +116,13 @@ TEST(KeepLineEnds, IsTheInputWithTheDefaultPassesLinesInserted) {
     for (unsigned seed = 1; seed <= 500; ++seed) {
         std::mt19937 random(seed);
         const std::string input = test::RandomText(random, kJavaLike);
-        TCarefulMode careful;
-        TInsertionFilter* filter = seed % 2 == 0 ? &careful : nullptr;
-        const TRewrite kept = Kept(input, filter);
-        TCarefulMode carefulAgain;
-        const TRewrite byDefault = RewriteText(
-            input, "Dev", "1", seed % 2 == 0 ? &carefulAgain : nullptr, TLineEndMode::CrLf);
-        ASSERT_EQ(kept.insertions, byDefault.insertions) << "seed " << seed;
+        const TCommentMode mode = test::CarefulIf(seed % 2 == 0);
+        const TRewrite kept = Kept(input, mode);
+        const TRewrite byDefault = test::Rewritten(input, mode, TLineEndMode::CrLf);
+        ASSERT_EQ(kept.plan, byDefault.plan) << "seed " << seed;
 
         // Every edit only inserts; taking the inserted bytes out again gives the input.
-        const std::vector<TByteEdit> edits =
-            RewriteEdits(input, kept.insertions, TLineEndMode::Keep);
+        const std::vector<TByteEdit> edits = InputEdits(input, kept.plan, TLineEndMode::Keep);
         std::string removed = kept.output;
         std::size_t shift = 0;
         for (const TByteEdit& edit : edits) {
@@ -144,12 +142,13 @@ TEST(KeepLineEnds, IsTheInputWithTheDefaultPassesLinesInserted) {
         ASSERT_EQ(AllCrLf(kept.output), byDefault.output) << "seed " << seed << "\n" << input;
         TStringList document;
         document.SetText(input);
+        TCarefulMode careful;
         InsertDocComments(document, "Dev", "1", seed % 2 == 0 ? &careful : nullptr);
         ASSERT_EQ(byDefault.output, document.Text()) << "seed " << seed;
-        ASSERT_EQ(ApplyEdits(input, RewriteEdits(input, byDefault.insertions, TLineEndMode::CrLf)),
+        ASSERT_EQ(ApplyEdits(input, InputEdits(input, byDefault.plan, TLineEndMode::CrLf)),
                   byDefault.output)
             << "seed " << seed;
-        ASSERT_EQ(kept.changed, !kept.insertions.empty());
+        ASSERT_EQ(kept.changed, !kept.plan.Empty());
     }
 }
 

@@ -1,0 +1,141 @@
+#include "core/edit/Render.h"
+
+#include "core/text/Lines.h"
+
+#include <cassert>
+
+namespace quillmark {
+
+namespace {
+
+// Lines of the plan with each of their CR LF made lineEnd. Lines that would begin with an LF
+// right after a lone CR of the input (the field comment's empty line, in a file whose first
+// line end is LF) keep CR LF on that first line, so that the CR stays a line end of its own.
+void AppendInLineEnds(std::string& text, std::string_view lines, std::string_view lineEnd,
+                      bool afterLoneCr) {
+    if (lineEnd == kCrLf) {
+        text.append(lines);
+        return;
+    }
+    for (std::size_t from = 0; from < lines.size();) {
+        const std::size_t crLf = lines.find(kCrLf, from);
+        assert(crLf != std::string_view::npos);
+        text.append(lines.substr(from, crLf - from));
+        const bool keepCrLf = crLf == 0 && afterLoneCr && lineEnd.front() == '\n';
+        text.append(keepCrLf ? kCrLf : lineEnd);
+        from = crLf + kCrLf.size();
+    }
+}
+
+// Builds the input's byte edits while the input's lines are walked beside their offsets in the
+// joined text.
+class TInputEditBuilder {
+public:
+    TInputEditBuilder(std::string_view input, const TEditPlan& plan, TLineEndMode mode)
+        : FInput(input), FPlan(plan), FMode(mode),
+          FLineEnd(mode == TLineEndMode::Keep ? FirstLineEnd(input) : kCrLf) {}
+
+    std::vector<TByteEdit> Build() {
+        std::size_t joined = 0;
+        for (std::size_t from = 0; from < FInput.size();) {
+            AtLineStart(joined, from);
+            const std::size_t lineEnd = LineEndFrom(FInput, from);
+            const std::size_t past = PastLineEnd(FInput, lineEnd);
+            if (!FReplacing && FMode == TLineEndMode::CrLf &&
+                FInput.substr(lineEnd, past - lineEnd) != kCrLf) {
+                FEdits.push_back({lineEnd, past, std::string(kCrLf)});
+            }
+            joined += lineEnd - from + kCrLf.size();
+            from = past;
+        }
+        AtLineStart(joined, FInput.size());
+        assert(FNext == FPlan.Edits().size()); // every edit lies on line starts
+        assert(!FReplacing);
+        return std::move(FEdits);
+    }
+
+private:
+    // At the input's offset at, which the joined offset joined stands for: ends the replacement
+    // that ends there, then begins the edits that start there. Edits at one place share one
+    // byte edit.
+    void AtLineStart(std::size_t joined, std::size_t at) {
+        if (FReplacing && FEdits.back().end == joined) {
+            FEdits.back().end = at;
+            FReplacing = false;
+        }
+        const std::vector<TLineEdit>& edits = FPlan.Edits();
+        if (FNext == edits.size() || edits[FNext].start != joined) {
+            return;
+        }
+        TByteEdit edit{at, at, {}};
+        const bool afterLoneCr = at > 0 && FInput[at - 1] == '\r' && FMode == TLineEndMode::Keep;
+        for (bool first = true; FNext < edits.size() && edits[FNext].start == joined;
+             first = false) {
+            const TLineEdit& next = edits[FNext++];
+            AppendInLineEnds(edit.text, FPlan.LinesOf(next), FLineEnd, afterLoneCr && first);
+            if (!next.IsInsertion()) {
+                // Its end is in joined offsets until the walk reaches it.
+                edit.end = next.end;
+                FReplacing = true;
+                break;
+            }
+        }
+        FEdits.push_back(std::move(edit));
+    }
+
+    std::string_view FInput;
+    const TEditPlan& FPlan;
+    const TLineEndMode FMode;
+    const std::string_view FLineEnd;
+    std::vector<TByteEdit> FEdits;
+    std::size_t FNext = 0;
+    bool FReplacing = false;
+};
+
+} // namespace
+
+std::string RenderJoined(std::string_view joined, const TEditPlan& plan) {
+    std::string output;
+    output.reserve(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(joined.size()) +
+                                            plan.Growth()));
+    std::size_t copied = 0;
+    for (const TLineEdit& edit : plan.Edits()) {
+        output.append(joined.substr(copied, edit.start - copied));
+        output.append(plan.LinesOf(edit));
+        copied = edit.end;
+    }
+    output.append(joined.substr(copied));
+    return output;
+}
+
+std::string_view FirstLineEnd(std::string_view input) {
+    const std::size_t at = LineEndFrom(input, 0);
+    if (at == input.size()) {
+        return "\n";
+    }
+    return input.substr(at, PastLineEnd(input, at) - at);
+}
+
+std::vector<TByteEdit> InputEdits(std::string_view input, const TEditPlan& plan,
+                                  TLineEndMode mode) {
+    return TInputEditBuilder(input, plan, mode).Build();
+}
+
+std::string ApplyEdits(std::string_view input, const std::vector<TByteEdit>& edits) {
+    std::size_t size = input.size();
+    for (const TByteEdit& edit : edits) {
+        size += edit.text.size() - (edit.end - edit.start);
+    }
+    std::string output;
+    output.reserve(size);
+    std::size_t copied = 0;
+    for (const TByteEdit& edit : edits) {
+        output.append(input.substr(copied, edit.start - copied));
+        output.append(edit.text);
+        copied = edit.end;
+    }
+    output.append(input.substr(copied));
+    return output;
+}
+
+} // namespace quillmark

@@ -1,0 +1,42 @@
+// The renderer: a text and the plan of its edits give the output in either of the two forms of
+// a rewritten file, every line ended with CR LF (the line list's joined form) or the input's
+// own line ends kept with whole lines put in.
+#pragma once
+
+#include "core/edit/EditPlan.h"
+#include "core/edit/LineEndMode.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmark {
+
+// One change in the input's bytes: [start, end) gives way to text.
+struct TByteEdit {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string text;
+
+    bool operator==(const TByteEdit&) const = default;
+};
+
+// The joined text with the plan's edits made: the CR LF form of the rewrite.
+std::string RenderJoined(std::string_view joined, const TEditPlan& plan);
+
+// The line end that lines put in the kept form end with: the input's first line end, LF when it
+// has none.
+std::string_view FirstLineEnd(std::string_view input);
+
+// The edits that turn the input into its rewrite, in order and none overlapping, from the plan
+// of its joined text. Keep: each edit on the input's lines that the joined lines stand for, its
+// CR LF made the input's first line end. CrLf: the same edits, and every line end outside them
+// that is not CR LF made CR LF (also after a last line without one).
+std::vector<TByteEdit> InputEdits(std::string_view input, const TEditPlan& plan,
+                                  TLineEndMode mode);
+
+// The input with the edits made.
+std::string ApplyEdits(std::string_view input, const std::vector<TByteEdit>& edits);
+
+} // namespace quillmark

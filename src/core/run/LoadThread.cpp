@@ -1,0 +1,76 @@
+#include "core/run/LoadThread.h"
+
+#include "core/run/LoadJobs.h"
+#include "core/run/ProgressView.h"
+#include "core/run/vxUtils.h"
+
+#include <stdexcept>
+
+namespace quillmark {
+
+namespace {
+
+std::size_t CheckedJobs(std::size_t jobs) {
+    if (jobs < 1) {
+        throw std::invalid_argument("a run needs at least one job");
+    }
+    return jobs;
+}
+
+} // namespace
+
+TLoadThread::TLoadThread(const TRunSettings& settings)
+    : FRoot(settings.root), FMask(settings.mask), FAuthor(settings.author),
+      FVersion(settings.version), FCommentMode(settings.mode), FLineEnds(settings.lineEnds),
+      FJobs(CheckedJobs(settings.jobs)) {}
+
+TLoadThread::~TLoadThread() {
+    TerminateAndWait();
+}
+
+TLeftOutCounts TLoadThread::LeftOut() const {
+    TLeftOutCounts sum;
+    for (const TFileRewriter& rewriter : FRewriters) {
+        sum += rewriter.LeftOut();
+    }
+    return sum;
+}
+
+void TLoadThread::Execute() {
+    BuildFileList(FRoot, FMask, FFiles);
+    FListRoot = StripTrailingBackslash(GetTruePathName(FRoot));
+    // Count() also completes the list's index of lines, so from here on the workers only read it.
+    FCount = static_cast<std::int32_t>(FFiles.Count());
+    FRewriters.assign(FJobs, TFileRewriter(FAuthor, FVersion, FCommentMode, FLineEnds));
+    const TJobsOutcome outcome = RunJobs(
+        FFiles.Count(), FJobs, [this] { return Terminated(); },
+        [this](std::size_t entry, std::size_t worker) {
+            Report(static_cast<std::int32_t>(entry) + 1);
+            ProcessFile(std::string(FFiles.Strings(entry)), FRewriters[worker]);
+        });
+    FRewritten = outcome.completed;
+    if (outcome.failure) {
+        std::rethrow_exception(outcome.failure);
+    }
+}
+
+void TLoadThread::Report(std::int32_t index) {
+    TProgressView* view = WaitForm();
+    if (view != nullptr && view->CalledFromWorkers()) {
+        view->SetProgress(index, FCount);
+    } else {
+        Synchronize([this, index] { ShowProgress(index); });
+    }
+}
+
+void TLoadThread::ShowProgress(std::int32_t index) {
+    if (TProgressView* view = WaitForm()) {
+        view->SetProgress(index, FCount);
+    }
+}
+
+void TLoadThread::ProcessFile(const std::string& fileName, TFileRewriter& rewriter) {
+    quillmark::ProcessFile(fileName, rewriter, &FRewrittenFiles, FListRoot);
+}
+
+} // namespace quillmark

@@ -1,0 +1,108 @@
+#include "core/run/Rewrite.h"
+
+#include "core/coarse/CommentPass.h"
+#include "core/edit/Render.h"
+#include "core/edit/UnifiedDiff.h"
+#include "core/text/TStringList.h"
+#include "platform/FileErrors.h"
+#include "platform/FileStreams.h"
+
+#include <new>
+#include <utility>
+
+namespace quillmark {
+
+namespace {
+
+TLeftOutCounts Difference(const TLeftOutCounts& after, const TLeftOutCounts& before) {
+    return {after.insideCommentsOrStrings - before.insideCommentsOrStrings,
+            after.alreadyDocumented - before.alreadyDocumented};
+}
+
+// Opens the file and, unless its name leads to a file of the set, claims it, reads it and hands
+// the file and its bytes to act, which may take the bytes over. root, when given, is the listed
+// tree's root, as TSourceFile takes it.
+template <class TAct>
+void RewriteFile(const std::string& fileName, TRewrittenFiles* rewritten,
+                 std::optional<std::string_view> root, TAct&& act) {
+    try {
+        TSourceFile file(fileName, root);
+        // Claimed as soon as it is open, so that no other name of it is taken on meanwhile.
+        if (rewritten != nullptr && !rewritten->Claim(file.Identity())) {
+            return;
+        }
+        std::string input = file.Read();
+        act(file, input);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(fileName);
+    }
+}
+
+} // namespace
+
+TFileRewriter::TFileRewriter(std::string_view author, std::string_view version,
+                             TCommentMode mode, TLineEndMode lineEnds)
+    : FAuthor(author), FVersion(version), FMode(mode), FLineEnds(lineEnds) {}
+
+TRewrite TFileRewriter::Rewrite(std::string input) {
+    TRewrite rewrite;
+    const std::size_t inputSize = input.size();
+    const bool keep = FLineEnds == TLineEndMode::Keep;
+    TStringList document;
+    // CR LF line ends take the bytes over, so that a file is held once besides its rewrite; kept
+    // ones map the edits back onto the input.
+    document.SetText(keep ? input : std::move(input));
+    const TLeftOutCounts before = FCareful.LeftOut();
+    PlanDocComments(document.Text(), FAuthor, FVersion, rewrite.plan,
+                    FMode == TCommentMode::Careful ? &FCareful : nullptr);
+    rewrite.leftOut = Difference(FCareful.LeftOut(), before);
+    if (keep) {
+        rewrite.output = ApplyEdits(input, InputEdits(input, rewrite.plan, FLineEnds));
+        rewrite.changed = rewrite.output != input;
+    } else {
+        rewrite.output = rewrite.plan.Empty() ? document.TakeText()
+                                              : RenderJoined(document.Text(), rewrite.plan);
+        // Joining only ever adds bytes: without edits, the same size means the same bytes.
+        rewrite.changed = !rewrite.plan.Empty() || rewrite.output.size() != inputSize;
+    }
+    return rewrite;
+}
+
+std::string TFileRewriter::Diff(std::string_view rel, std::string_view input,
+                                const TRewrite& rewrite) const {
+    if (!rewrite.changed) {
+        return {};
+    }
+    return UnifiedDiff(rel, input, rewrite.output, InputEdits(input, rewrite.plan, FLineEnds));
+}
+
+void ProcessFile(const std::string& fileName, TFileRewriter& rewriter, TRewrittenFiles* rewritten,
+                 std::optional<std::string_view> root) {
+    RewriteFile(fileName, rewritten, root, [&](TSourceFile& file, std::string& input) {
+        const TRewrite rewrite = rewriter.Rewrite(std::move(input));
+        // CR LF line ends keep their old habit of saving every file; kept line ends leave an
+        // unchanged file as it is, its modification time included.
+        if (rewrite.changed || rewriter.LineEnds() == TLineEndMode::CrLf) {
+            file.Save(rewrite.output);
+        }
+        if (rewritten != nullptr) {
+            rewritten->Record(file.Identity());
+        }
+    });
+}
+
+void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version) {
+    TFileRewriter rewriter(author, version, TCommentMode::Default, TLineEndMode::CrLf);
+    ProcessFile(fileName, rewriter);
+}
+
+std::string DiffFile(const std::string& fileName, std::string_view rel, TFileRewriter& rewriter,
+                     TRewrittenFiles* rewritten) {
+    std::string diff;
+    RewriteFile(fileName, rewritten, std::nullopt, [&](TSourceFile&, std::string& input) {
+        diff = rewriter.Diff(rel, input, rewriter.Rewrite(input));
+    });
+    return diff;
+}
+
+} // namespace quillmark

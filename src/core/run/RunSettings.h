@@ -1,0 +1,56 @@
+// The settings of one run, as the window and the companion both build them, and the one check
+// of them that both make before anything is asked or written.
+#pragma once
+
+#include "core/edit/LineEndMode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quillmark {
+
+// Which pass writes the comments.
+enum class TCommentMode : std::uint8_t {
+    // The token pass, every comment it finds a place for.
+    Default,
+    // The token pass, leaving out the comments that would break the code or document a member
+    // twice.
+    Careful,
+};
+
+struct TRunSettings {
+    // The folder whose tree is rewritten, and the mask its files' names must match.
+    std::string root;
+    std::string mask;
+    // The texts of the class comments.
+    std::string author;
+    std::string version;
+    TCommentMode mode = TCommentMode::Default;
+    TLineEndMode lineEnds = TLineEndMode::CrLf;
+    // The number of files rewritten at once, at least 1.
+    std::size_t jobs = 1;
+};
+
+// What the check found; each front end tells of what it refuses in its own words and order.
+struct TSettingsCheck {
+    // The root names a folder that the file list searches.
+    bool rootFound = false;
+    // The mask is not empty or only blanks.
+    bool maskGiven = false;
+    // The mask names files of one folder: it holds no path separator.
+    bool maskNamesFiles = false;
+    // The author and the version can stand in a class comment of the chosen mode: careful mode
+    // keeps every file compilable, so it takes no text holding "*/", which would end the
+    // comment early.
+    bool textsFitMode = false;
+
+    bool Passed() const { return rootFound && maskGiven && maskNamesFiles && textsFitMode; }
+};
+
+TSettingsCheck CheckRunSettings(const TRunSettings& settings);
+
+// True when text holds "*/", which ends a block comment.
+bool EndsAComment(std::string_view text);
+
+} // namespace quillmark

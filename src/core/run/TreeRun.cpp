@@ -1,0 +1,37 @@
+#include "core/run/TreeRun.h"
+
+#include "core/run/Rewrite.h"
+#include "core/run/RewrittenFiles.h"
+#include "core/run/vxUtils.h"
+
+#include <algorithm>
+
+namespace quillmark {
+
+void ListTree(const TRunSettings& settings, TStringList& files) {
+    BuildFileList(settings.root, settings.mask, files);
+}
+
+std::string DiffName(std::string_view fileName, std::size_t rootLength) {
+    std::string rel(fileName.substr(rootLength + 1));
+#ifdef _WIN32
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+#endif
+    return rel;
+}
+
+void DiffTree(const TRunSettings& settings, const std::function<bool(std::string_view)>& sink) {
+    TStringList files;
+    ListTree(settings, files);
+    const std::size_t rootLength = StripTrailingBackslash(GetTruePathName(settings.root)).size();
+    TFileRewriter rewriter(settings);
+    TRewrittenFiles rewritten;
+    for (std::size_t i = 0; i < files.Count(); ++i) {
+        const std::string fileName(files.Strings(i));
+        if (!sink(DiffFile(fileName, DiffName(fileName, rootLength), rewriter, &rewritten))) {
+            return;
+        }
+    }
+}
+
+} // namespace quillmark
