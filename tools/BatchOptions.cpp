@@ -1,10 +1,12 @@
 #include "tools/BatchOptions.h"
 
 #include "core/run/FileTypeMask.h"
+#include "platform/StandardDescriptors.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -68,8 +70,8 @@ std::string JobsRefusal(std::string& value) {
 
 // Writes text to standard output and tells whether all of it got there.
 bool PrintOut(const std::string& text) {
-    std::cout << text << std::flush;
-    if (std::cout) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (StandardOutputArrived()) {
         return true;
     }
     std::cerr << "quillmark-batch: cannot write to standard output\n";

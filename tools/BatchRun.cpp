@@ -7,6 +7,7 @@
 #include "platform/CallChannel.h"
 #include "platform/FileErrors.h"
 #include "platform/SaveGuard.h"
+#include "platform/StandardDescriptors.h"
 #include "tools/Console.h"
 #include "tools/TerminalProgress.h"
 
@@ -150,7 +151,7 @@ private:
 
 // Ends what went to standard output: flushed, or the program says it did not get there.
 int FinishOutput() {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+    if (StandardOutputArrived()) {
         return kExitDone;
     }
     PrintLine(stderr, "quillmark-batch: cannot write to standard output");

@@ -1,5 +1,7 @@
 #include "ui/StartOptions.h"
 
+#include "platform/StandardDescriptors.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +42,7 @@ bool HasDisplay(int argc, char** argv) {
 // The exit code once an option has printed what it prints: 0 when all of it reached standard
 // output, 1 (with a message on standard error) when that output is full or closed.
 int EndOfPrinting() {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+    if (StandardOutputArrived()) {
         return 0;
     }
     std::fprintf(stderr, "quillmark: cannot write to standard output: %s\n", std::strerror(errno));

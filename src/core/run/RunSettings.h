@@ -21,11 +21,11 @@ enum class TCommentMode : std::uint8_t {
 
 struct TRunSettings {
     // The folder whose tree is rewritten, and the mask its files' names must match.
-    std::string root;
-    std::string mask;
+    std::string root{};
+    std::string mask{};
     // The texts of the class comments.
-    std::string author;
-    std::string version;
+    std::string author{};
+    std::string version{};
     TCommentMode mode = TCommentMode::Default;
     TLineEndMode lineEnds = TLineEndMode::CrLf;
     // The number of files rewritten at once, at least 1.
