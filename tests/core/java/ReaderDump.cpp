@@ -5,6 +5,7 @@
 //
 // A file the reader fails on prints "path<TAB>!fail line". Usage:
 //   reader_dump [--markdown-doc=0|1] LIST_FILE      (one path a line)
+#include "DeclarationNames.h"
 #include "core/java/JavaDeclarations.h"
 
 #include <cstring>
@@ -15,57 +16,11 @@
 #include <string>
 
 using namespace quillmark::java;
+using quillmark::java::test::AccessName;
+using quillmark::java::test::Joined;
+using quillmark::java::test::KindName;
 
 namespace {
-
-const char* KindName(TDeclarationKind kind) {
-    switch (kind) {
-    case TDeclarationKind::Class:
-        return "class";
-    case TDeclarationKind::Interface:
-        return "interface";
-    case TDeclarationKind::Enum:
-        return "enum";
-    case TDeclarationKind::Record:
-        return "record";
-    case TDeclarationKind::AnnotationType:
-        return "annotation";
-    case TDeclarationKind::Field:
-        return "field";
-    case TDeclarationKind::Method:
-        return "method";
-    case TDeclarationKind::Constructor:
-        return "constructor";
-    case TDeclarationKind::EnumConstant:
-        return "constant";
-    case TDeclarationKind::AnnotationElement:
-        return "element";
-    }
-    return "?";
-}
-
-const char* AccessName(TAccessLevel access) {
-    switch (access) {
-    case TAccessLevel::Public:
-        return "public";
-    case TAccessLevel::Protected:
-        return "protected";
-    case TAccessLevel::Package:
-        return "package";
-    case TAccessLevel::Private:
-        return "private";
-    }
-    return "?";
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) {
-        text += text.empty() ? "" : ",";
-        text += item;
-    }
-    return text;
-}
 
 void Print(std::ostream& out, const std::string& path, const TDeclaration& declaration,
            const std::string& name) {
