@@ -246,7 +246,7 @@ public class DeclarationDump {
             long start = start(tree, modifiers);
             long line = unit.getLineMap().getLineNumber(start);
             String comment = trees.getDocComment(getCurrentPath());
-            boolean doc = comment != null && !(comment.isEmpty() && emptyCommentBefore(start));
+            boolean doc = comment != null && !emptyCommentBefore(start);
             out.println(path + "\t" + kind + " " + name + " " + line + " " + frames.size() + " "
                     + lower(access) + " " + lower(level) + " (" + String.join(",", parameters)
                     + ") <" + String.join(",", typeParameters) + "> [" + String.join(",", thrown)

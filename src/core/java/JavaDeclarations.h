@@ -83,7 +83,8 @@ struct TReadResult {
 };
 
 struct TReadOptions {
-    // A run of lines whose first non-blank is "///" is a doc comment (Java 23 and later).
+    // A "///" comment, with the lines right after it whose first non-blank is "///", is a doc
+    // comment (Java 23 and later).
     bool markdownDocComments = true;
 };
 

@@ -37,7 +37,6 @@ private:
     void AddComment(std::size_t end, bool doc);
 
     std::size_t LineEnd(std::size_t offset) const;
-    bool OnlyBlanksBefore(std::size_t offset) const;
     void Whitespace();
     void LineComment();
     void MarkdownRun();
@@ -118,13 +117,6 @@ std::size_t TJavaLexer::LineEnd(std::size_t offset) const {
     return offset;
 }
 
-bool TJavaLexer::OnlyBlanksBefore(std::size_t offset) const {
-    while (offset > 0 && IsBlank(At(offset - 1))) {
-        --offset;
-    }
-    return offset == 0 || IsLineEnd(At(offset - 1));
-}
-
 void TJavaLexer::Whitespace() {
     while (FPos < FText.size() && IsWhitespace(At(FPos))) {
         ++FPos;
@@ -132,14 +124,15 @@ void TJavaLexer::Whitespace() {
 }
 
 void TJavaLexer::LineComment() {
-    if (FOptions.markdownDocComments && At(FPos + 2) == '/' && OnlyBlanksBefore(FPos)) {
+    if (FOptions.markdownDocComments && At(FPos + 2) == '/') {
         MarkdownRun();
         return;
     }
     AddComment(LineEnd(FPos), false);
 }
 
-// Consecutive lines whose first non-blank is "///" make one doc comment.
+// A "///" comment and the lines right after it whose first non-blank is "///" make one doc
+// comment, as javac reads them: the first may follow code on its line.
 void TJavaLexer::MarkdownRun() {
     std::size_t end = LineEnd(FPos);
     while (end < FText.size()) {

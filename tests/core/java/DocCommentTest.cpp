@@ -61,8 +61,9 @@ TEST(DocComments, MarkdownRuns) {
         {"/// a\n\n/// b\nclass A {}", {"A: /// b"}},
         {"/** a */\n/// b\nclass A {}", {"A: /// b"}},
         {"/// b\n/** a */\nclass A {}", {"A: /** a */"}},
-        // After code on its line "///" is a plain comment.
-        {"class A { int x; /// x\n int y; }", {"A: -", "x: -", "y: -"}},
+        // As for javac, a run may begin after code on its line.
+        {"class A { int x; /// y\n /// z\n int y; }", {"A: -", "x: -", "y: /// y\n /// z"}},
+        {"class A { /// a\n int x; /// b\n int y; }", {"A: -", "x: /// a", "y: /// b"}},
         {"/// One\nclass A {}", {"A: -"}, false},
     };
     for (const TDocCase& c : cases) {

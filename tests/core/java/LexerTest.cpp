@@ -47,7 +47,8 @@ TEST(Lexer, Tokens) {
 }
 
 TEST(Lexer, CommentsAndTheDocCommentOfEachToken) {
-    const std::string_view text = "/**/ a /** d */ /* p */ b /***/ c /// m\n /// n\nd";
+    const std::string_view text =
+        "/**/ a /** d */ /* p */ b /***/ c /// m\n /// n\nd // o\n///p\ne";
     const TLexResult result = LexJava(text);
     ASSERT_TRUE(result.ok);
     std::vector<std::string> comments;
@@ -56,12 +57,12 @@ TEST(Lexer, CommentsAndTheDocCommentOfEachToken) {
                            (comment.doc ? " doc" : ""));
     }
     EXPECT_EQ(comments, (std::vector<std::string>{"/**/", "/** d */ doc", "/* p */", "/***/ doc",
-                                                  "/// m", "/// n doc"}));
+                                                  "/// m\n /// n doc", "// o", "///p doc"}));
     std::vector<std::size_t> docs;
     for (const TToken& token : result.tokens) {
         docs.push_back(token.docComment);
     }
-    EXPECT_EQ(docs, (std::vector<std::size_t>{kNoComment, 1, 3, 5, kNoComment}));
+    EXPECT_EQ(docs, (std::vector<std::size_t>{kNoComment, 1, 3, 4, 6, kNoComment}));
 }
 
 } // namespace
