@@ -229,12 +229,10 @@ bool TJavaLexer::TextBlock() {
 }
 
 void TJavaLexer::Operator() {
-    if (At(FPos) != '>') {
-        for (std::string_view op : kLongOperators) {
-            if (StartsWith(FPos, op)) {
-                Push(TTokenKind::Operator, FPos + op.size());
-                return;
-            }
+    for (std::string_view op : kLongOperators) {
+        if (StartsWith(FPos, op)) {
+            Push(TTokenKind::Operator, FPos + op.size());
+            return;
         }
     }
     Push(TTokenKind::Operator, FPos + 1);

@@ -55,6 +55,7 @@ TEST(Positions, UnicodeEscapesFormDelimitersAndNames) {
         {R"(class A { \u0069nt \u0061b\uuu0063; })", {"A", "abc"}},
         // An escaped line end ends a line comment.
         {R"(class A { // c\u000a int x; })", {"A", "x"}},
+        {"class A { // c \\\\u000a int x;\n}", {"A"}},
         {R"(class A { String s = "\u"; })", {"A", "s"}},
     };
     for (const TCase& c : cases) {
