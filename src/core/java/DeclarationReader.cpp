@@ -1,0 +1,729 @@
+// Reads the declarations from the tokens of a Java source. Bodies of methods and initializers,
+// field initializers and enum constants' arguments and bodies are passed over by matching their
+// brackets. Nothing recurses: nested types are kept on an explicit stack of open type bodies,
+// and brackets are matched with an explicit stack, so that no input can exhaust the call stack.
+#include "core/java/JavaDeclarations.h"
+
+#include "core/java/JavaKeywords.h"
+#include "core/java/JavaLexer.h"
+#include "core/java/SourceLines.h"
+#include "core/java/UnicodeEscapes.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quillmark::java {
+
+namespace {
+
+// Ends reading at a token where the source is not Java; caught in ReadDeclarations.
+struct TReadFailure {
+    std::size_t token;
+};
+
+struct TModifiers {
+    std::optional<TAccessLevel> access;
+    bool isOverride = false;
+};
+
+// A type whose body is open.
+struct TTypeFrame {
+    TDeclarationKind kind;
+    std::string name;
+    TAccessLevel access;
+    TAccessLevel level;
+    // The depth of its members.
+    std::size_t depth;
+    // The token of the body's "{".
+    std::size_t openToken;
+    // An enum's body before the ";" or "}" that ends its constants.
+    bool inEnumConstants;
+    // A record's component names.
+    std::vector<std::string> components;
+};
+
+class TDeclarationReader {
+public:
+    TDeclarationReader(const TEscapedSource& escaped, const TLexResult& lexed,
+                       const TSourceLines& lines)
+        : FEscaped(escaped), FText(escaped.Text()), FTokens(lexed.tokens),
+          FComments(lexed.comments), FLines(lines) {}
+
+    // Throws TReadFailure.
+    void Run();
+    std::vector<TDeclaration> Take() { return std::move(FDeclarations); }
+
+private:
+    // The cursor. Looking past the end gives the End token.
+    const TToken& Token(std::size_t ahead = 0) const {
+        return FTokens[std::min(FPos + ahead, FTokens.size() - 1)];
+    }
+    std::string_view TextOf(const TToken& token) const {
+        return FText.substr(token.start, token.end - token.start);
+    }
+    std::string_view Peek(std::size_t ahead = 0) const { return TextOf(Token(ahead)); }
+    bool Is(std::string_view text, std::size_t ahead = 0) const {
+        return Token(ahead).kind != TTokenKind::End && Peek(ahead) == text;
+    }
+    bool IsIdentifier(std::size_t ahead = 0) const {
+        return Token(ahead).kind == TTokenKind::Identifier;
+    }
+    bool IsName(std::size_t ahead = 0) const {
+        return IsIdentifier(ahead) && !IsReservedWord(Peek(ahead));
+    }
+    bool AtEnd() const { return Token().kind == TTokenKind::End; }
+    void Advance(std::size_t count = 1) { FPos = std::min(FPos + count, FTokens.size() - 1); }
+    [[noreturn]] void Fail(std::size_t token) const { throw TReadFailure{token}; }
+    [[noreturn]] void FailHere() const { Fail(std::min(FPos, FTokens.size() - 1)); }
+    void Expect(std::string_view text);
+    std::string ExpectName();
+
+    // Passing over.
+    void SkipGroup();
+    void SkipExpression();
+    void SkipCreatedType();
+    void SkipTypeArguments();
+    void SkipQualifiedName();
+    void SkipAnnotation(TModifiers* modifiers);
+    void SkipAnnotations();
+    void SkipDimensions();
+    void SkipType();
+    std::string TokensText(std::size_t from, std::size_t to) const;
+
+    // Reading.
+    void TopLevelItem();
+    void Member();
+    void EnumConstants();
+    TModifiers Modifiers();
+    bool AtContextualModifier() const;
+    bool AtTypeDeclaration() const;
+    void TypeDeclaration(std::size_t first, const TModifiers& modifiers);
+    std::vector<std::string> TypeParameters();
+    std::vector<std::string> FormalParameters();
+    void MethodRest(std::size_t declaration);
+    void FieldRest(std::size_t declaration);
+    std::size_t Add(TDeclarationKind kind, std::size_t first, const TModifiers& modifiers,
+                    std::string name);
+    TAccessLevel OwnAccess(TDeclarationKind kind, const TModifiers& modifiers,
+                           const TTypeFrame* parent) const;
+
+    const TEscapedSource& FEscaped;
+    std::string_view FText;
+    const std::vector<TToken>& FTokens;
+    const std::vector<TComment>& FComments;
+    const TSourceLines& FLines;
+    std::size_t FPos = 0;
+    bool FModule = false;
+    std::vector<TTypeFrame> FFrames;
+    // The open brackets of SkipGroup, as token indices.
+    std::vector<std::size_t> FOpen;
+    std::vector<TDeclaration> FDeclarations;
+};
+
+void TDeclarationReader::Run() {
+    while (!AtEnd() && !FModule) {
+        if (FFrames.empty()) {
+            TopLevelItem();
+        } else {
+            Member();
+        }
+    }
+    if (FModule) {
+        FDeclarations.clear();
+        return;
+    }
+    if (!FFrames.empty()) {
+        Fail(FFrames.back().openToken);
+    }
+}
+
+void TDeclarationReader::Expect(std::string_view text) {
+    if (!Is(text)) {
+        FailHere();
+    }
+    Advance();
+}
+
+std::string TDeclarationReader::ExpectName() {
+    if (!IsName()) {
+        FailHere();
+    }
+    std::string name(Peek());
+    Advance();
+    return name;
+}
+
+// At an opening bracket: passes over it and up to after the bracket that matches it.
+void TDeclarationReader::SkipGroup() {
+    auto closerOf = [](char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; };
+    FOpen.clear();
+    do {
+        const TToken& token = Token();
+        if (token.kind == TTokenKind::End) {
+            Fail(FOpen.empty() ? FPos : FOpen.back());
+        }
+        if (token.kind == TTokenKind::Operator && token.end == token.start + 1) {
+            const char c = FText[token.start];
+            if (c == '(' || c == '[' || c == '{') {
+                FOpen.push_back(FPos);
+            } else if (c == ')' || c == ']' || c == '}') {
+                if (FOpen.empty() || closerOf(FText[FTokens[FOpen.back()].start]) != c) {
+                    FailHere();
+                }
+                FOpen.pop_back();
+            }
+        }
+        Advance();
+    } while (!FOpen.empty());
+}
+
+// Passes over an initializer or a default value, up to the "," or ";" that ends it outside
+// brackets. Type arguments after "new", "." and "::" are passed over as such, since their
+// commas do not end the expression.
+void TDeclarationReader::SkipExpression() {
+    for (;;) {
+        if (AtEnd()) {
+            FailHere();
+        }
+        const std::string_view text = Peek();
+        if (Token().kind != TTokenKind::Operator) {
+            const bool isNew = text == "new";
+            Advance();
+            if (isNew) {
+                SkipCreatedType();
+            }
+        } else if (text == "," || text == ";") {
+            return;
+        } else if (text == "(" || text == "[" || text == "{") {
+            SkipGroup();
+        } else if (text == ")" || text == "]" || text == "}") {
+            FailHere();
+        } else if ((text == "." || text == "::") && Is("<", 1)) {
+            Advance();
+            SkipTypeArguments();
+        } else {
+            Advance();
+        }
+    }
+}
+
+// After "new": type arguments, annotations and the qualified name of the created type with its
+// type arguments.
+void TDeclarationReader::SkipCreatedType() {
+    if (Is("<")) {
+        SkipTypeArguments();
+    }
+    SkipAnnotations();
+    if (!IsName()) {
+        return;
+    }
+    Advance();
+    for (;;) {
+        if (Is("<")) {
+            SkipTypeArguments();
+        }
+        if (!Is(".") || !(IsName(1) || Is("@", 1))) {
+            return;
+        }
+        Advance();
+        SkipAnnotations();
+        ExpectName();
+    }
+}
+
+// At "<": passes over type arguments or parameters up to the matching ">".
+void TDeclarationReader::SkipTypeArguments() {
+    const std::size_t open = FPos;
+    std::size_t depth = 0;
+    do {
+        if (AtEnd()) {
+            Fail(open);
+        }
+        const std::string_view text = Peek();
+        if (text == "<") {
+            ++depth;
+        } else if (text == ">") {
+            --depth;
+        } else if (text == "@") {
+            SkipAnnotation(nullptr);
+            continue;
+        } else if (!IsIdentifier() && text != "." && text != "," && text != "?" && text != "&" &&
+                   text != "[" && text != "]") {
+            FailHere();
+        }
+        Advance();
+    } while (depth > 0);
+}
+
+void TDeclarationReader::SkipQualifiedName() {
+    ExpectName();
+    while (Is(".") && IsName(1)) {
+        Advance(2);
+    }
+}
+
+// At "@": the annotation's name and its arguments.
+void TDeclarationReader::SkipAnnotation(TModifiers* modifiers) {
+    Advance();
+    const std::size_t nameStart = FPos;
+    SkipQualifiedName();
+    if (modifiers != nullptr) {
+        const std::string name = TokensText(nameStart, FPos);
+        modifiers->isOverride |= name == "Override" || name == "java.lang.Override";
+    }
+    if (Is("(")) {
+        SkipGroup();
+    }
+}
+
+void TDeclarationReader::SkipAnnotations() {
+    while (Is("@") && !Is("interface", 1)) {
+        SkipAnnotation(nullptr);
+    }
+}
+
+// Array brackets "[]", each possibly annotated; also the annotations before "...".
+void TDeclarationReader::SkipDimensions() {
+    for (;;) {
+        const std::size_t before = FPos;
+        SkipAnnotations();
+        if (Is("[") && Is("]", 1)) {
+            Advance(2);
+            continue;
+        }
+        if (!Is("...")) {
+            FPos = before;
+        }
+        return;
+    }
+}
+
+void TDeclarationReader::SkipType() {
+    SkipAnnotations();
+    if (IsIdentifier() && IsPrimitiveType(Peek())) {
+        Advance();
+    } else {
+        ExpectName();
+        for (;;) {
+            if (Is("<")) {
+                SkipTypeArguments();
+            }
+            if (!Is(".") || !(IsName(1) || Is("@", 1))) {
+                break;
+            }
+            Advance();
+            SkipAnnotations();
+            ExpectName();
+        }
+    }
+    SkipDimensions();
+}
+
+std::string TDeclarationReader::TokensText(std::size_t from, std::size_t to) const {
+    std::string text;
+    for (std::size_t i = from; i < to; ++i) {
+        text += TextOf(FTokens[i]);
+    }
+    return text;
+}
+
+void TDeclarationReader::TopLevelItem() {
+    if (Is(";")) {
+        Advance();
+        return;
+    }
+    if (Is("import")) {
+        Advance();
+        if (Is("static")) {
+            Advance();
+        }
+        SkipQualifiedName();
+        if (Is(".") && Is("*", 1)) {
+            Advance(2);
+        }
+        Expect(";");
+        return;
+    }
+    const std::size_t first = FPos;
+    const TModifiers modifiers = Modifiers();
+    if (Is("package")) {
+        Advance();
+        SkipQualifiedName();
+        Expect(";");
+    } else if (Is("module") || (Is("open") && Is("module", 1))) {
+        FModule = true;
+    } else if (AtTypeDeclaration()) {
+        TypeDeclaration(first, modifiers);
+    } else {
+        FailHere();
+    }
+}
+
+void TDeclarationReader::Member() {
+    const TTypeFrame& frame = FFrames.back();
+    if (frame.inEnumConstants) {
+        EnumConstants();
+        return;
+    }
+    if (Is("}")) {
+        FFrames.pop_back();
+        Advance();
+        return;
+    }
+    if (Is(";")) {
+        Advance();
+        return;
+    }
+    if (Is("static") && Is("{", 1)) {
+        Advance();
+    }
+    if (Is("{")) {
+        SkipGroup();
+        return;
+    }
+    const std::size_t first = FPos;
+    const TModifiers modifiers = Modifiers();
+    if (AtTypeDeclaration()) {
+        TypeDeclaration(first, modifiers);
+        return;
+    }
+    std::vector<std::string> typeParameters;
+    if (Is("<")) {
+        typeParameters = TypeParameters();
+    }
+    if (IsName() && Is("(", 1)) {
+        const std::size_t constructor =
+            Add(TDeclarationKind::Constructor, first, modifiers, ExpectName());
+        FDeclarations[constructor].typeParameters = std::move(typeParameters);
+        MethodRest(constructor);
+        return;
+    }
+    if (frame.kind == TDeclarationKind::Record && typeParameters.empty() && IsName() &&
+        Is("{", 1) && Peek() == frame.name) {
+        const std::size_t constructor =
+            Add(TDeclarationKind::Constructor, first, modifiers, ExpectName());
+        FDeclarations[constructor].parameters = frame.components;
+        FDeclarations[constructor].returnsVoid = true;
+        SkipGroup();
+        return;
+    }
+    const bool isVoid = Is("void") && !Is("[", 1);
+    SkipType();
+    std::string name = ExpectName();
+    if (Is("(")) {
+        const bool element = frame.kind == TDeclarationKind::AnnotationType;
+        const std::size_t method =
+            Add(element ? TDeclarationKind::AnnotationElement : TDeclarationKind::Method, first,
+                modifiers, std::move(name));
+        FDeclarations[method].typeParameters = std::move(typeParameters);
+        FDeclarations[method].returnsVoid = isVoid;
+        MethodRest(method);
+        return;
+    }
+    if (!typeParameters.empty()) {
+        FailHere();
+    }
+    FieldRest(Add(TDeclarationKind::Field, first, modifiers, std::move(name)));
+}
+
+// The constants at the start of an enum's body, up to the ";" that ends them (passed over) or
+// the "}" that ends the body (left for Member).
+void TDeclarationReader::EnumConstants() {
+    if (Is(",")) {
+        Advance();
+    }
+    while (!Is("}")) {
+        if (Is(";")) {
+            Advance();
+            break;
+        }
+        const std::size_t first = FPos;
+        const TModifiers modifiers = Modifiers();
+        Add(TDeclarationKind::EnumConstant, first, modifiers, ExpectName());
+        if (Is("(")) {
+            SkipGroup();
+        }
+        if (Is("{")) {
+            SkipGroup();
+        }
+        if (Is(",")) {
+            Advance();
+        } else if (!Is(";") && !Is("}")) {
+            FailHere();
+        }
+    }
+    FFrames.back().inEnumConstants = false;
+}
+
+// Annotations and modifiers, in any order.
+TModifiers TDeclarationReader::Modifiers() {
+    TModifiers modifiers;
+    for (;;) {
+        if (Is("@") && !Is("interface", 1)) {
+            SkipAnnotation(&modifiers);
+            continue;
+        }
+        if (!IsIdentifier()) {
+            break;
+        }
+        if (const auto access = AccessModifier(Peek())) {
+            modifiers.access = access;
+            Advance();
+        } else if (IsOtherModifier(Peek())) {
+            Advance();
+        } else if (AtContextualModifier()) {
+            Advance(Is("non") ? 3 : 1);
+        } else {
+            break;
+        }
+    }
+    return modifiers;
+}
+
+// "sealed" or "non-sealed" (three adjacent tokens), followed by another modifier or a type.
+bool TDeclarationReader::AtContextualModifier() const {
+    std::size_t next = 1;
+    if (Is("non")) {
+        if (!Is("-", 1) || !Is("sealed", 2) || Token(1).start != Token().end ||
+            Token(2).start != Token(1).end) {
+            return false;
+        }
+        next = 3;
+    } else if (!Is("sealed")) {
+        return false;
+    }
+    const std::string_view after = Peek(next);
+    return Is("@", next) || AccessModifier(after) || IsOtherModifier(after) || after == "class" ||
+           after == "interface" || after == "sealed" || after == "non";
+}
+
+bool TDeclarationReader::AtTypeDeclaration() const {
+    return Is("class") || Is("interface") || Is("enum") || (Is("@") && Is("interface", 1)) ||
+           (Is("record") && IsName(1) && (Is("(", 2) || Is("<", 2)));
+}
+
+void TDeclarationReader::TypeDeclaration(std::size_t first, const TModifiers& modifiers) {
+    TDeclarationKind kind = TDeclarationKind::Class;
+    if (Is("@")) {
+        kind = TDeclarationKind::AnnotationType;
+        Advance();
+    } else if (Is("interface")) {
+        kind = TDeclarationKind::Interface;
+    } else if (Is("enum")) {
+        kind = TDeclarationKind::Enum;
+    } else if (Is("record")) {
+        kind = TDeclarationKind::Record;
+    }
+    Advance();
+    const std::size_t type = Add(kind, first, modifiers, ExpectName());
+    if (Is("<")) {
+        FDeclarations[type].typeParameters = TypeParameters();
+    }
+    if (kind == TDeclarationKind::Record) {
+        FDeclarations[type].parameters = FormalParameters();
+    }
+    while (Is("extends") || Is("implements") || Is("permits")) {
+        Advance();
+        SkipType();
+        while (Is(",")) {
+            Advance();
+            SkipType();
+        }
+    }
+    if (!Is("{")) {
+        FailHere();
+    }
+    const TDeclaration& declaration = FDeclarations[type];
+    FFrames.push_back({kind, declaration.name, declaration.access, declaration.level,
+                       declaration.depth + 1, FPos, kind == TDeclarationKind::Enum,
+                       declaration.parameters});
+    Advance();
+}
+
+// At "<": the names of the type parameters; their bounds are passed over.
+std::vector<std::string> TDeclarationReader::TypeParameters() {
+    std::vector<std::string> names;
+    Advance();
+    for (;;) {
+        SkipAnnotations();
+        names.push_back(ExpectName());
+        if (Is("extends")) {
+            Advance();
+            SkipType();
+            while (Is("&")) {
+                Advance();
+                SkipType();
+            }
+        }
+        if (!Is(",")) {
+            break;
+        }
+        Advance();
+    }
+    Expect(">");
+    return names;
+}
+
+// "(" ... ")": the parameter names, without a receiver parameter ("Foo this", "Outer.this").
+std::vector<std::string> TDeclarationReader::FormalParameters() {
+    std::vector<std::string> names;
+    Expect("(");
+    if (Is(")")) {
+        Advance();
+        return names;
+    }
+    for (;;) {
+        Modifiers();
+        SkipType();
+        if (Is("...")) {
+            Advance();
+        }
+        if (Is("this")) {
+            Advance();
+        } else {
+            std::string name = ExpectName();
+            bool receiver = false;
+            while (!receiver && Is(".")) {
+                Advance();
+                receiver = Is("this");
+                receiver ? Advance() : static_cast<void>(ExpectName());
+            }
+            if (!receiver) {
+                if (Is(".")) {
+                    FailHere();
+                }
+                names.push_back(std::move(name));
+                SkipDimensions();
+            }
+        }
+        if (!Is(",")) {
+            break;
+        }
+        Advance();
+    }
+    Expect(")");
+    return names;
+}
+
+// After a method's or constructor's name: parameters, brackets, throws, then a body, ";" or an
+// annotation element's default value.
+void TDeclarationReader::MethodRest(std::size_t declaration) {
+    FDeclarations[declaration].parameters = FormalParameters();
+    SkipDimensions();
+    if (Is("throws")) {
+        do {
+            Advance();
+            const std::size_t from = FPos;
+            SkipType();
+            FDeclarations[declaration].thrown.push_back(TokensText(from, FPos));
+        } while (Is(","));
+    }
+    if (Is("default")) {
+        Advance();
+        SkipExpression();
+        Expect(";");
+    } else if (Is("{")) {
+        SkipGroup();
+    } else {
+        Expect(";");
+    }
+}
+
+// After a field's first name: its brackets and initializer, then each further name.
+void TDeclarationReader::FieldRest(std::size_t declaration) {
+    for (;;) {
+        SkipDimensions();
+        if (Is("=")) {
+            Advance();
+            SkipExpression();
+        }
+        if (!Is(",")) {
+            break;
+        }
+        Advance();
+        FDeclarations[declaration].names.push_back(ExpectName());
+    }
+    Expect(";");
+}
+
+TAccessLevel TDeclarationReader::OwnAccess(TDeclarationKind kind, const TModifiers& modifiers,
+                                           const TTypeFrame* parent) const {
+    if (parent == nullptr) {
+        return modifiers.access.value_or(TAccessLevel::Package);
+    }
+    if (kind == TDeclarationKind::EnumConstant) {
+        return parent->access;
+    }
+    if (modifiers.access) {
+        return *modifiers.access;
+    }
+    if (parent->kind == TDeclarationKind::Interface ||
+        parent->kind == TDeclarationKind::AnnotationType) {
+        return TAccessLevel::Public;
+    }
+    if (kind == TDeclarationKind::Constructor && parent->kind == TDeclarationKind::Enum) {
+        return TAccessLevel::Private;
+    }
+    return TAccessLevel::Package;
+}
+
+// Adds a declaration that begins at the token first; returns its index.
+std::size_t TDeclarationReader::Add(TDeclarationKind kind, std::size_t first,
+                                    const TModifiers& modifiers, std::string name) {
+    const TTypeFrame* parent = FFrames.empty() ? nullptr : &FFrames.back();
+    const TToken& token = FTokens[first];
+    TDeclaration declaration;
+    declaration.kind = kind;
+    if (kind == TDeclarationKind::Field) {
+        declaration.names.push_back(name);
+    }
+    declaration.name = std::move(name);
+    declaration.access = OwnAccess(kind, modifiers, parent);
+    declaration.level = parent ? std::max(declaration.access, parent->level) : declaration.access;
+    declaration.start = FEscaped.SourceOffset(token.start);
+    declaration.line = FLines.LineOf(declaration.start);
+    declaration.lineStart = FLines.LineStart(declaration.line);
+    declaration.sharesLine =
+        first > 0 && FEscaped.SourceOffset(FTokens[first - 1].end) > declaration.lineStart;
+    declaration.returnsVoid = kind == TDeclarationKind::Constructor;
+    declaration.isOverride = modifiers.isOverride;
+    if (token.docComment != kNoComment) {
+        const TComment& comment = FComments[token.docComment];
+        declaration.docComment =
+            TSpan{FEscaped.SourceOffset(comment.start), FEscaped.SourceOffset(comment.end)};
+    }
+    declaration.depth = parent ? parent->depth : 0;
+    FDeclarations.push_back(std::move(declaration));
+    return FDeclarations.size() - 1;
+}
+
+} // namespace
+
+TReadResult ReadDeclarations(std::string_view source) {
+    return ReadDeclarations(source, {});
+}
+
+TReadResult ReadDeclarations(std::string_view source, const TReadOptions& options) {
+    const TEscapedSource escaped(source);
+    const TLexResult lexed = LexJava(escaped.Text(), {options.markdownDocComments});
+    const TSourceLines lines(source);
+    TReadResult result;
+    auto fail = [&](std::size_t offset) {
+        result.ok = false;
+        result.errorLine = lines.LineOf(escaped.SourceOffset(offset));
+    };
+    if (!lexed.ok) {
+        fail(lexed.errorOffset);
+        return result;
+    }
+    TDeclarationReader reader(escaped, lexed, lines);
+    try {
+        reader.Run();
+        result.declarations = reader.Take();
+    } catch (const TReadFailure& failure) {
+        fail(lexed.tokens[failure.token].start);
+    }
+    return result;
+}
+
+} // namespace quillmark::java

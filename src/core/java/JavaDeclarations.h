@@ -1,0 +1,95 @@
+// The declarations of a Java source file that a doc comment can document: types at any nesting
+// (not local or anonymous ones), fields, methods, constructors, enum constants and annotation
+// type elements, read in one pass over the file's bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmark::java {
+
+enum class TDeclarationKind : std::uint8_t {
+    Class,
+    Interface,
+    Enum,
+    Record,
+    AnnotationType,
+    Field,
+    Method,
+    Constructor,
+    EnumConstant,
+    AnnotationElement
+};
+
+// Ordered widest to narrowest, so that the narrower of two levels is the greater one.
+enum class TAccessLevel : std::uint8_t { Public, Protected, Package, Private };
+
+// A byte range [start, end) of the source.
+struct TSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+
+    bool operator==(const TSpan&) const = default;
+};
+
+struct TDeclaration {
+    TDeclarationKind kind = TDeclarationKind::Class;
+    // The first name for a field that declares several.
+    std::string name;
+    // Fields: every declared name, in order. Others: empty.
+    std::vector<std::string> names;
+    // Its own access as the documentation sees it: members of interfaces and annotation types
+    // are public unless private, enum constants are as visible as their enum, a constructor of
+    // an enum without an access modifier is private.
+    TAccessLevel access = TAccessLevel::Package;
+    // The narrowest of its own access and that of every enclosing type.
+    TAccessLevel level = TAccessLevel::Package;
+    // Byte offset of its first annotation or modifier, else of its first token.
+    std::size_t start = 0;
+    // 1-based line of start, and the byte offset where that line begins.
+    std::size_t line = 0;
+    std::size_t lineStart = 0;
+    // A token of other code lies on the same line before start.
+    bool sharesLine = false;
+    // Names only: "T", "K".
+    std::vector<std::string> typeParameters;
+    // Parameter names in order, without a receiver parameter; records and their compact
+    // constructors: the record's component names.
+    std::vector<std::string> parameters;
+    // Thrown types as written, without whitespace or comments.
+    std::vector<std::string> thrown;
+    // Methods: the result type is void. Constructors: true. Others: false.
+    bool returnsVoid = false;
+    // Annotated @Override or @java.lang.Override.
+    bool isOverride = false;
+    // The doc comment that javac attaches to it: the nearest doc comment between the token
+    // before start and start.
+    std::optional<TSpan> docComment;
+    // 0 for top-level types, one more for each enclosing type.
+    std::size_t depth = 0;
+};
+
+struct TReadResult {
+    bool ok = true;
+    // When not ok: the 1-based line where reading stopped (the line where an unterminated
+    // comment, literal or bracket began, or the line of the token that is not Java there).
+    std::size_t errorLine = 0;
+    // In source order.
+    std::vector<TDeclaration> declarations;
+};
+
+struct TReadOptions {
+    // A "///" comment, with the lines right after it whose first non-blank is "///", is a doc
+    // comment (Java 23 and later).
+    bool markdownDocComments = true;
+};
+
+// Never fails on a module declaration: it has no declarations.
+TReadResult ReadDeclarations(std::string_view source);
+TReadResult ReadDeclarations(std::string_view source, const TReadOptions& options);
+
+} // namespace quillmark::java

@@ -1,0 +1,64 @@
+// Java's reserved words and the words of its modifiers and primitive types.
+#pragma once
+
+#include "core/java/JavaDeclarations.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace quillmark::java {
+
+namespace keywords {
+
+// Sorted, for a binary search. Keywords, the literals true, false and null, and "_".
+inline constexpr std::array<std::string_view, 54> kReserved = {
+    "_",       "abstract",  "assert",       "boolean",  "break",      "byte",    "case",
+    "catch",   "char",      "class",        "const",    "continue",   "default", "do",
+    "double",  "else",      "enum",         "extends",  "false",      "final",   "finally",
+    "float",   "for",       "goto",         "if",       "implements", "import",  "instanceof",
+    "int",     "interface", "long",         "native",   "new",        "null",    "package",
+    "private", "protected", "public",       "return",   "short",      "static",  "strictfp",
+    "super",   "switch",    "synchronized", "this",     "throw",      "throws",  "transient",
+    "true",    "try",       "void",         "volatile", "while"};
+static_assert(std::is_sorted(kReserved.begin(), kReserved.end()));
+
+inline constexpr std::array<std::string_view, 9> kPrimitiveTypes = {
+    "boolean", "byte", "char", "double", "float", "int", "long", "short", "void"};
+
+// The modifiers other than the access modifiers and the contextual "sealed" and "non-sealed".
+inline constexpr std::array<std::string_view, 9> kOtherModifiers = {
+    "abstract", "default",   "final",        "native",  "static",
+    "strictfp", "transient", "synchronized", "volatile"};
+
+} // namespace keywords
+
+constexpr bool IsReservedWord(std::string_view word) {
+    return std::binary_search(keywords::kReserved.begin(), keywords::kReserved.end(), word);
+}
+
+constexpr bool IsPrimitiveType(std::string_view word) {
+    return std::find(keywords::kPrimitiveTypes.begin(), keywords::kPrimitiveTypes.end(), word) !=
+           keywords::kPrimitiveTypes.end();
+}
+
+constexpr bool IsOtherModifier(std::string_view word) {
+    return std::find(keywords::kOtherModifiers.begin(), keywords::kOtherModifiers.end(), word) !=
+           keywords::kOtherModifiers.end();
+}
+
+constexpr std::optional<TAccessLevel> AccessModifier(std::string_view word) {
+    if (word == "public") {
+        return TAccessLevel::Public;
+    }
+    if (word == "protected") {
+        return TAccessLevel::Protected;
+    }
+    if (word == "private") {
+        return TAccessLevel::Private;
+    }
+    return std::nullopt;
+}
+
+} // namespace quillmark::java

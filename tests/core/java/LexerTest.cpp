@@ -1,0 +1,69 @@
+// The lexer's tokens and comments where Java's lexical rules are easy to get wrong.
+#include "core/java/JavaLexer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillmark::java {
+namespace {
+
+std::vector<std::string> Tokens(std::string_view text) {
+    const TLexResult result = LexJava(text);
+    EXPECT_TRUE(result.ok) << "fails at " << result.errorOffset;
+    std::vector<std::string> tokens;
+    for (const TToken& token : result.tokens) {
+        if (token.kind != TTokenKind::End) {
+            tokens.emplace_back(text.substr(token.start, token.end - token.start));
+        }
+    }
+    return tokens;
+}
+
+TEST(Lexer, Tokens) {
+    struct TCase {
+        std::string_view text;
+        std::vector<std::string> tokens;
+    };
+    const std::vector<TCase> cases = {
+        // Every '>' is a token of its own, so that type arguments can close one by one.
+        {"a>>>=b>=c", {"a", ">", ">", ">", "=", "b", ">", "=", "c"}},
+        {"List<List<T>>", {"List", "<", "List", "<", "T", ">", ">"}},
+        {"x->y::z...w<<=v", {"x", "->", "y", "::", "z", "...", "w", "<<=", "v"}},
+        {"@ interface", {"@", "interface"}},
+        {"1e+5 0x1p-3 0x1E+2 1_000L .5f 3.",
+         {"1e+5", "0x1p-3", "0x1E", "+", "2", "1_000L", ".5f", "3."}},
+        {R"("a\"b" '\'' "" '"')", {R"("a\"b")", R"('\'')", R"("")", R"('"')"}},
+        {"\"\"\"\n  a \\\"\"\" \"\" b\n  \"\"\"x", {"\"\"\"\n  a \\\"\"\" \"\" b\n  \"\"\"", "x"}},
+        // Bytes from 0x80 on belong to identifiers.
+        {"\xc3\xa4x1 $_a", {"\xc3\xa4x1", "$_a"}},
+        {"a/**/b/*/ c */d//e\nf", {"a", "b", "d", "f"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Tokens(c.text), c.tokens);
+    }
+}
+
+TEST(Lexer, CommentsAndTheDocCommentOfEachToken) {
+    const std::string_view text =
+        "/**/ a /** d */ /* p */ b /***/ c /// m\n /// n\nd // o\n///p\ne";
+    const TLexResult result = LexJava(text);
+    ASSERT_TRUE(result.ok);
+    std::vector<std::string> comments;
+    for (const TComment& comment : result.comments) {
+        comments.push_back(std::string(text.substr(comment.start, comment.end - comment.start)) +
+                           (comment.doc ? " doc" : ""));
+    }
+    EXPECT_EQ(comments, (std::vector<std::string>{"/**/", "/** d */ doc", "/* p */", "/***/ doc",
+                                                  "/// m\n /// n doc", "// o", "///p doc"}));
+    std::vector<std::size_t> docs;
+    for (const TToken& token : result.tokens) {
+        docs.push_back(token.docComment);
+    }
+    EXPECT_EQ(docs, (std::vector<std::size_t>{kNoComment, 1, 3, 4, 6, kNoComment}));
+}
+
+} // namespace
+} // namespace quillmark::java

@@ -1,0 +1,119 @@
+// Where declarations begin (offsets, lines, shared lines, through \uXXXX escapes), and where
+// reading stops on a source that is not Java.
+#include "core/java/JavaDeclarations.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillmark::java {
+namespace {
+
+// "name start line lineStart" and " shares" for a declaration that shares its line.
+std::vector<std::string> Positions(std::string_view source) {
+    const TReadResult result = ReadDeclarations(source);
+    EXPECT_TRUE(result.ok) << "fails at line " << result.errorLine;
+    std::vector<std::string> positions;
+    for (const TDeclaration& d : result.declarations) {
+        positions.push_back(d.name + ' ' + std::to_string(d.start) + ' ' + std::to_string(d.line) +
+                            ' ' + std::to_string(d.lineStart) + (d.sharesLine ? " shares" : ""));
+    }
+    return positions;
+}
+
+TEST(Positions, StartLineAndSharedLine) {
+    struct TCase {
+        std::string_view source;
+        std::vector<std::string> expected;
+    };
+    const std::vector<TCase> cases = {
+        // Lines end at \n, \r\n and a lone \r.
+        {"class A {\r\n  int a;\r  /** d */\r\n  @X int b; int c;\n}",
+         {"A 0 1 0", "a 13 2 11", "b 34 4 32", "c 44 4 32 shares"}},
+        {"class A {\n  <T> void f() {}\n  public static <T> A() {}\n}",
+         {"A 0 1 0", "f 12 2 10", "A 30 3 28"}},
+        {"/** d */ @Deprecated\npublic class A {}", {"A 9 1 0"}},
+        {"class A {\n  /* c */ int x;\n}", {"A 0 1 0", "x 20 2 10"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(Positions(c.source), c.expected);
+    }
+}
+
+TEST(Positions, UnicodeEscapesFormDelimitersAndNames) {
+    struct TCase {
+        std::string_view source;
+        std::vector<std::string> names;
+    };
+    const std::vector<TCase> cases = {
+        {R"(class A { String s = \u0022;}\u0022; int y; })", {"A", "s", "y"}},
+        {R"(/* c \u002a\u002f class A { })", {"A"}},
+        // After an odd number of backslashes "\u" is no escape.
+        {R"(class A { String s = "\\u0022"; int y; })", {"A", "s", "y"}},
+        {R"(class A { \u0069nt \u0061b\uuu0063; })", {"A", "abc"}},
+        // An escaped line end ends a line comment.
+        {R"(class A { // c\u000a int x; })", {"A", "x"}},
+        {"class A { // c \\\\u000a int x;\n}", {"A"}},
+        {R"(class A { String s = "\u"; })", {"A", "s"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        const TReadResult result = ReadDeclarations(c.source);
+        ASSERT_TRUE(result.ok) << "fails at line " << result.errorLine;
+        std::vector<std::string> names;
+        for (const TDeclaration& declaration : result.declarations) {
+            names.push_back(declaration.name);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+    // Offsets are those of the source, not of the translated text.
+    const TReadResult result = ReadDeclarations(R"(class A { \u0069nt x; /**\u002a/ int y; })");
+    ASSERT_TRUE(result.ok);
+    ASSERT_EQ(result.declarations.size(), 3u);
+    EXPECT_EQ(result.declarations[1].start, 10u);
+    EXPECT_EQ(result.declarations[2].docComment, (TSpan{22, 32}));
+    EXPECT_EQ(result.declarations[2].start, 33u);
+}
+
+TEST(Errors, LineWhereReadingStops) {
+    struct TCase {
+        std::string_view source;
+        std::size_t line;
+    };
+    const std::vector<TCase> cases = {
+        {"class A {\n /* open\n\n", 2},
+        {"class A {\n String s = \"abc\n\";}", 2},
+        {"class A {\n String s = \"abc\\\n\";}", 2},
+        {"class A {\n char c = 'a\n'; }", 2},
+        {"class A {\n String s = \"\"\"\n abc\n", 2},
+        {"class A {\n String s = \"\"\"abc\"\"\"; }", 2},
+        // Brackets: the one that does not match, or the innermost one left open.
+        {"class A {\n void f() {\n (\n }\n}", 4},
+        {"class A {\n void f() {\n\n", 2},
+        {"class A {\n int x;\n", 1},
+        {"class A { }\n}", 2},
+        {"class A {\n int[ x;\n}", 2},
+        {"class A {\n List<int x;\n}", 2},
+        {"class A {\n int x = f(;\n}", 3},
+        // Not Java.
+        {"class A {\n int # x;\n}", 2},
+        {"class A {\n int f(;\n}", 2},
+        {"int x;", 1},
+        {"class A {\n int class;\n}", 2},
+        {"class A {\n void f() throws { }\n}", 2},
+        {"class A {\x1a}", 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        const TReadResult result = ReadDeclarations(c.source);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.errorLine, c.line);
+        EXPECT_TRUE(result.declarations.empty());
+    }
+    EXPECT_TRUE(ReadDeclarations("class A {}\x1a").ok);
+}
+
+} // namespace
+} // namespace quillmark::java
