@@ -117,7 +117,8 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
     app.add_option("--jobs", jobs, "Number of files rewritten at once")
         ->check(CLI::Validator(JobsRefusal, "N"))
         ->capture_default_str();
-    app.add_option("ROOT", options.run.root, "Root folder of the tree (an absolute path)")->required();
+    app.add_option("ROOT", options.run.root, "Root folder of the tree (an absolute path)")
+        ->required();
     try {
         std::vector<std::string> arguments = ParserArguments(argc, argv);
         app.parse(arguments);

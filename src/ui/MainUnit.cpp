@@ -102,8 +102,7 @@ TRunSettings TMainForm::RunSettings() const {
     settings.author = SystemBytes(AuthorEdit->text());
     settings.version = SystemBytes(VersionEdit->text());
     settings.mode = CarefulModeItem->isChecked() ? TCommentMode::Careful : TCommentMode::Default;
-    settings.lineEnds =
-        KeepLineEndsItem->isChecked() ? TLineEndMode::Keep : TLineEndMode::CrLf;
+    settings.lineEnds = KeepLineEndsItem->isChecked() ? TLineEndMode::Keep : TLineEndMode::CrLf;
     return settings;
 }
 

@@ -19,7 +19,7 @@ inline std::string Header(const std::string& author = "Dev", const std::string& 
 }
 inline const std::string kField = "\r\n    /**\r\n     * \r\n     */\r\n";
 inline std::string Method(const std::vector<std::string>& params, bool withReturn,
-                   const std::vector<std::string>& exceptions = {}) {
+                          const std::vector<std::string>& exceptions = {}) {
     std::string text = "    /**\r\n     * \r\n     * \r\n";
     for (const auto& p : params) {
         text += "     * @param     " + p + " \r\n";
@@ -34,7 +34,7 @@ inline std::string Method(const std::vector<std::string>& params, bool withRetur
 }
 
 inline std::string Pass(const std::string& text, const std::string& author = "Dev",
-                 const std::string& version = "1", TInsertionFilter* filter = nullptr) {
+                        const std::string& version = "1", TInsertionFilter* filter = nullptr) {
     TStringList document;
     document.SetText(text);
     InsertDocComments(document, author, version, filter);
@@ -43,7 +43,8 @@ inline std::string Pass(const std::string& text, const std::string& author = "De
 
 // The output is in joined form, and every line of the input is still there, in order, as a
 // whole line.
-inline ::testing::AssertionResult KeepsEveryLine(const std::string& input, const std::string& output) {
+inline ::testing::AssertionResult KeepsEveryLine(const std::string& input,
+                                                 const std::string& output) {
     TStringList original;
     original.SetText(input);
     TStringList split;

@@ -96,8 +96,8 @@ private:
 
 std::string RenderJoined(std::string_view joined, const TEditPlan& plan) {
     std::string output;
-    output.reserve(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(joined.size()) +
-                                            plan.Growth()));
+    output.reserve(
+        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(joined.size()) + plan.Growth()));
     std::size_t copied = 0;
     for (const TLineEdit& edit : plan.Edits()) {
         output.append(joined.substr(copied, edit.start - copied));

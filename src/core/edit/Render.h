@@ -33,8 +33,7 @@ std::string_view FirstLineEnd(std::string_view input);
 // of its joined text. Keep: each edit on the input's lines that the joined lines stand for, its
 // CR LF made the input's first line end. CrLf: the same edits, and every line end outside them
 // that is not CR LF made CR LF (also after a last line without one).
-std::vector<TByteEdit> InputEdits(std::string_view input, const TEditPlan& plan,
-                                  TLineEndMode mode);
+std::vector<TByteEdit> InputEdits(std::string_view input, const TEditPlan& plan, TLineEndMode mode);
 
 // The input with the edits made.
 std::string ApplyEdits(std::string_view input, const std::vector<TByteEdit>& edits);

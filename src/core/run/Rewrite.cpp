@@ -40,8 +40,8 @@ void RewriteFile(const std::string& fileName, TRewrittenFiles* rewritten,
 
 } // namespace
 
-TFileRewriter::TFileRewriter(std::string_view author, std::string_view version,
-                             TCommentMode mode, TLineEndMode lineEnds)
+TFileRewriter::TFileRewriter(std::string_view author, std::string_view version, TCommentMode mode,
+                             TLineEndMode lineEnds)
     : FAuthor(author), FVersion(version), FMode(mode), FLineEnds(lineEnds) {}
 
 TRewrite TFileRewriter::Rewrite(std::string input) {

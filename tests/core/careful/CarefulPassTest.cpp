@@ -17,10 +17,10 @@ namespace {
 
 using test::Header;
 using test::KeepsEveryLine;
-using test::RandomText;
 using test::kField;
 using test::Method;
 using test::Pass;
+using test::RandomText;
 
 // Admits what the wrapped filter admits (everything, without one) and records where.
 class TRecordingFilter : public TInsertionFilter {

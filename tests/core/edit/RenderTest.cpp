@@ -1,10 +1,10 @@
 #include "core/edit/Render.h"
 
-#include "core/coarse/CommentPass.h"
 #include "core/careful/CarefulMode.h"
-#include "support/Rewrites.h"
+#include "core/coarse/CommentPass.h"
 #include "support/CaseName.h"
 #include "support/RandomText.h"
+#include "support/Rewrites.h"
 
 #include <gtest/gtest.h>
 

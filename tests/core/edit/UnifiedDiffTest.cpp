@@ -1,9 +1,9 @@
 #include "core/edit/UnifiedDiff.h"
 
-#include "support/Rewrites.h"
 #include "support/CaseName.h"
 #include "support/Process.h"
 #include "support/RandomText.h"
+#include "support/Rewrites.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
