@@ -36,7 +36,7 @@ private:
 // What one worker did; read only once it has ended.
 struct TWorkerTally {
     std::size_t completed = 0;
-    std::size_t FFailedEntry = 0;
+    std::size_t failedEntry = 0;
     std::exception_ptr failure;
 };
 
@@ -48,7 +48,7 @@ void RunWorker(TClaims& claims, std::size_t worker, const std::function<bool()>&
             step(entry, worker);
         } catch (...) {
             tally.failure = std::current_exception();
-            tally.FFailedEntry = entry;
+            tally.failedEntry = entry;
             claims.Close();
             return;
         }
@@ -60,11 +60,11 @@ void RunWorker(TClaims& claims, std::size_t worker, const std::function<bool()>&
 class THelpers {
 public:
     ~THelpers() {
-        for (std::thread& helper : FThreads) {
+        for (std::thread& helper : threads) {
             helper.join();
         }
     }
-    std::vector<std::thread> FThreads;
+    std::vector<std::thread> threads;
 };
 
 } // namespace
@@ -76,10 +76,10 @@ TJobsOutcome RunJobs(std::size_t count, std::size_t jobs,
     std::vector<TWorkerTally> tallies(workers);
     {
         THelpers helpers;
-        helpers.FThreads.reserve(workers - 1);
+        helpers.threads.reserve(workers - 1);
         for (std::size_t worker = 1; worker < workers; ++worker) {
             try {
-                helpers.FThreads.emplace_back(RunWorker, std::ref(claims), worker,
+                helpers.threads.emplace_back(RunWorker, std::ref(claims), worker,
                                               std::cref(stopRequested), std::cref(step),
                                               std::ref(tallies[worker]));
             } catch (const std::system_error&) {
@@ -92,7 +92,7 @@ TJobsOutcome RunJobs(std::size_t count, std::size_t jobs,
     const TWorkerTally* firstFailure = nullptr;
     for (const TWorkerTally& tally : tallies) {
         outcome.completed += tally.completed;
-        if (tally.failure && (!firstFailure || tally.FFailedEntry < firstFailure->FFailedEntry)) {
+        if (tally.failure && (!firstFailure || tally.failedEntry < firstFailure->failedEntry)) {
             firstFailure = &tally;
         }
     }
