@@ -1,7 +1,8 @@
 #include "core/run/vxUtils.h"
 
+#include "core/run/FileListPolicy.h"
 #include "platform/DirSearch.h"
-#include "platform/SaveNames.h"
+#include "platform/FolderTreeWalk.h"
 
 #include <optional>
 #include <string_view>
@@ -78,52 +79,6 @@ std::optional<std::string> ResolveRoot(const std::string& root) {
     return resolved;
 }
 
-#ifdef _WIN32
-// Every entry, as the folder pass asks for it.
-constexpr std::string_view kEveryName = "*.*";
-
-// AddMatchingFiles over one growing path: folder is extended for each entry and each
-// subfolder and cut back again, so a name is built only once, when it goes into the list.
-void AddMatchingFilesIn(std::string& folder, const std::string& mask, TStringList& list) {
-    const std::size_t folderSize = folder.size();
-    folder.push_back(kPathSeparator);
-    const std::size_t prefixSize = folder.size();
-    TDirSearch search;
-    TSearchRec rec;
-
-    folder.append(mask);
-    bool found = search.FindFirst(folder, faAnyFile, rec);
-    folder.resize(prefixSize);
-    for (; found; found = search.FindNext(rec)) {
-        if ((rec.Attr & faDirectory) == 0 && !IsSaveHelperName(rec.Name)) {
-            folder.append(rec.Name);
-            list.Add(folder);
-            folder.resize(prefixSize);
-        }
-    }
-    search.FindClose();
-
-    folder.append(kEveryName);
-    found = search.FindFirst(folder, faDirectory, rec);
-    folder.resize(prefixSize);
-    for (; found; found = search.FindNext(rec)) {
-        if ((rec.Attr & faDirectory) != 0 && !rec.Name.starts_with('.')) {
-            folder.append(rec.Name);
-            AddMatchingFilesIn(folder, mask, list);
-            folder.resize(prefixSize);
-        }
-    }
-    search.FindClose();
-
-    folder.resize(folderSize);
-}
-#else
-// The same two searches of each folder, made by the platform's walk in one read of it.
-void AddMatchingFilesIn(std::string& folder, const std::string& mask, TStringList& list) {
-    WalkMatchingFiles(folder, mask, list);
-}
-#endif
-
 } // namespace
 
 std::string StripTrailingBackslash(const std::string& path) {
@@ -142,7 +97,8 @@ void AddMatchingFiles(const std::string& folder, const std::string& mask, TStrin
         return;
     }
     std::string path = folder;
-    AddMatchingFilesIn(path, mask, list);
+    TFileListPolicy policy(mask, list);
+    WalkFolderTree(path, policy);
 }
 
 bool RootFolderExists(const std::string& root) {

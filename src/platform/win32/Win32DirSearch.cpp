@@ -1,6 +1,9 @@
 #include "platform/DirSearch.h"
 
+#include "platform/FolderTreeWalk.h"
 #include "platform/win32/Win32.h"
+
+#include <string_view>
 
 namespace quillmark {
 
@@ -8,6 +11,8 @@ namespace {
 
 constexpr unsigned kSpecialAttributes = faHidden | faSysFile | faVolumeID | faDirectory;
 constexpr DWORD kFolderLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+// Every entry, as the walk's search for folders asks for it.
+constexpr std::string_view kEveryName = "*.*";
 
 bool HasWildcards(const std::string& pattern) {
     return pattern.find_first_of("*?") != std::string::npos;
@@ -98,6 +103,40 @@ bool FindExactName(const std::string& path, unsigned attr, TSearchRec& rec) {
 bool DirectoryExists(const std::string& path) {
     const DWORD attr = ::GetFileAttributesA(path.c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Both searches of a folder go over one growing path: folder is extended by each entry's name
+// and cut back again, so no name is built apart.
+void WalkFolderTree(std::string& folder, TFolderTreeVisitor& visitor) {
+    const std::size_t folderSize = folder.size();
+    folder.push_back(kPathSeparator);
+    const std::size_t prefixSize = folder.size();
+    TDirSearch search;
+    TSearchRec rec;
+    // Gives each entry that a search of the folder for pattern delivers to take, with the
+    // entry's full name in folder.
+    const auto searchFor = [&](std::string_view pattern, auto take) {
+        folder.append(pattern);
+        bool found = search.FindFirst(folder, faAnyFile, rec);
+        folder.resize(prefixSize);
+        for (; found; found = search.FindNext(rec)) {
+            folder.append(rec.Name);
+            take();
+            folder.resize(prefixSize);
+        }
+        search.FindClose();
+    };
+    searchFor(visitor.FilePattern(), [&] {
+        if (visitor.TakesFile(rec.Name, rec.Attr)) {
+            visitor.FoundFile(folder);
+        }
+    });
+    searchFor(kEveryName, [&] {
+        if (visitor.EntersFolder(rec.Name, rec.Attr)) {
+            WalkFolderTree(folder, visitor);
+        }
+    });
+    folder.resize(folderSize);
 }
 
 } // namespace quillmark
