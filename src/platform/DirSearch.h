@@ -27,8 +27,8 @@ constexpr char kPathSeparator = '/';
 
 // One delivered entry: its name (bytes as stored, no folder part) and its attribute bits.
 struct TSearchRec {
-    std::string Name;
-    unsigned Attr = 0;
+    std::string name;
+    unsigned attr = 0;
 };
 
 // One search at a time. The pattern is a folder, a separator and a name pattern with the
@@ -67,7 +67,7 @@ public:
 
 private:
     struct TState;
-    std::unique_ptr<TState> state_;
+    std::unique_ptr<TState> FState;
 };
 
 // Looks up path by its exact name (links followed) with the rules of a search for a path

@@ -30,7 +30,7 @@ void PauseBriefly() noexcept {
 
 } // namespace
 
-TSaveInWork::TSaveInWork() : exceptionsAtStart_(std::uncaught_exceptions()) {
+TSaveInWork::TSaveInWork() : FExceptionsAtStart(std::uncaught_exceptions()) {
     // Announce first, then look: with HoldSaves doing the opposite, either the holder sees this
     // save or this save sees the hold.
     for (;;) {
@@ -47,7 +47,7 @@ TSaveInWork::TSaveInWork() : exceptionsAtStart_(std::uncaught_exceptions()) {
 
 TSaveInWork::~TSaveInWork() {
     // Counted before the save leaves the work, so that a holder sees it once it has returned.
-    if (std::uncaught_exceptions() == exceptionsAtStart_) {
+    if (std::uncaught_exceptions() == FExceptionsAtStart) {
         savesCompleted.fetch_add(1);
     }
     savesInWork.fetch_sub(1);

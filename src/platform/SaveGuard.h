@@ -17,7 +17,7 @@ public:
     TSaveInWork& operator=(const TSaveInWork&) = delete;
 
 private:
-    int exceptionsAtStart_;
+    int FExceptionsAtStart;
 };
 
 // Keeps any further save from starting and returns once no save is in work. Safe to call from

@@ -57,7 +57,7 @@ std::optional<std::string> ResolvePath(std::string_view path) {
             result = ResolvePath(stripped.substr(0, cut));
             if (result) {
                 result->push_back(kPathSeparator);
-                result->append(rec.Name);
+                result->append(rec.name);
             }
         }
     }

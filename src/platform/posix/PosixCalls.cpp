@@ -143,10 +143,10 @@ void CloseKeepingErrno(int fd) {
     errno = saved;
 }
 
-TScopedPosixCalls::TScopedPosixCalls(TPosixCalls& calls) : previous_(current.exchange(&calls)) {}
+TScopedPosixCalls::TScopedPosixCalls(TPosixCalls& calls) : FPrevious(current.exchange(&calls)) {}
 
 TScopedPosixCalls::~TScopedPosixCalls() {
-    current.store(previous_);
+    current.store(FPrevious);
 }
 
 } // namespace quillmark

@@ -76,7 +76,7 @@ public:
     TScopedPosixCalls& operator=(const TScopedPosixCalls&) = delete;
 
 private:
-    TPosixCalls* previous_;
+    TPosixCalls* FPrevious;
 };
 
 } // namespace quillmark

@@ -194,7 +194,7 @@ std::vector<TSearchRec> ReadFolder(const std::string& folder, std::string_view m
     });
     PosixCalls().Closedir(dir);
     std::sort(entries.begin(), entries.end(),
-              [](const TSearchRec& a, const TSearchRec& b) { return a.Name < b.Name; });
+              [](const TSearchRec& a, const TSearchRec& b) { return a.name < b.name; });
     return entries;
 }
 
@@ -209,8 +209,8 @@ bool LookUpEntry(const std::string& path, std::string_view name, unsigned wanted
     if (!Wanted(attr, wanted)) {
         return false;
     }
-    rec.Name = name;
-    rec.Attr = attr;
+    rec.name = name;
+    rec.attr = attr;
     return true;
 }
 
@@ -412,7 +412,7 @@ struct TDirSearch::TState {
     std::size_t next = 0;
 };
 
-TDirSearch::TDirSearch() : state_(std::make_unique<TState>()) {}
+TDirSearch::TDirSearch() : FState(std::make_unique<TState>()) {}
 
 TDirSearch::~TDirSearch() = default;
 
@@ -426,24 +426,24 @@ bool TDirSearch::FindFirst(const std::string& pattern, unsigned attr, TSearchRec
         const std::string folder = cut == std::string::npos ? "."
                                    : cut == 0               ? "/"
                                                             : pattern.substr(0, cut);
-        state_->entries = ReadFolder(folder, name, attr);
+        FState->entries = ReadFolder(folder, name, attr);
     } else {
-        state_->entries = LookUp(pattern, name, attr);
+        FState->entries = LookUp(pattern, name, attr);
     }
     return FindNext(rec);
 }
 
 bool TDirSearch::FindNext(TSearchRec& rec) {
-    if (state_->next >= state_->entries.size()) {
+    if (FState->next >= FState->entries.size()) {
         return false;
     }
-    rec = std::move(state_->entries[state_->next++]);
+    rec = std::move(FState->entries[FState->next++]);
     return true;
 }
 
 void TDirSearch::FindClose() {
-    std::vector<TSearchRec>().swap(state_->entries);
-    state_->next = 0;
+    std::vector<TSearchRec>().swap(FState->entries);
+    FState->next = 0;
 }
 
 bool FindExactName(const std::string& path, unsigned attr, TSearchRec& rec) {

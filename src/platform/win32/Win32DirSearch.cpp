@@ -38,8 +38,8 @@ bool SkipUnwanted(HANDLE handle, unsigned excluded, bool skipLinks, WIN32_FIND_D
 }
 
 void Fill(const WIN32_FIND_DATAA& data, TSearchRec& rec) {
-    rec.Name = data.cFileName;
-    rec.Attr = static_cast<unsigned>(data.dwFileAttributes) & faAnyFile;
+    rec.name = data.cFileName;
+    rec.attr = static_cast<unsigned>(data.dwFileAttributes) & faAnyFile;
 }
 
 } // namespace
@@ -50,7 +50,7 @@ struct TDirSearch::TState {
     bool skipLinks = false; // a search over wildcards passes over folder links
 };
 
-TDirSearch::TDirSearch() : state_(std::make_unique<TState>()) {}
+TDirSearch::TDirSearch() : FState(std::make_unique<TState>()) {}
 
 TDirSearch::~TDirSearch() {
     FindClose();
@@ -58,12 +58,12 @@ TDirSearch::~TDirSearch() {
 
 bool TDirSearch::FindFirst(const std::string& pattern, unsigned attr, TSearchRec& rec) {
     FindClose();
-    state_->excluded = kSpecialAttributes & ~attr;
-    state_->skipLinks = HasWildcards(pattern);
+    FState->excluded = kSpecialAttributes & ~attr;
+    FState->skipLinks = HasWildcards(pattern);
     WIN32_FIND_DATAA data{};
-    state_->handle = ::FindFirstFileA(pattern.c_str(), &data);
-    if (state_->handle == INVALID_HANDLE_VALUE ||
-        !SkipUnwanted(state_->handle, state_->excluded, state_->skipLinks, data)) {
+    FState->handle = ::FindFirstFileA(pattern.c_str(), &data);
+    if (FState->handle == INVALID_HANDLE_VALUE ||
+        !SkipUnwanted(FState->handle, FState->excluded, FState->skipLinks, data)) {
         return false;
     }
     Fill(data, rec);
@@ -71,12 +71,12 @@ bool TDirSearch::FindFirst(const std::string& pattern, unsigned attr, TSearchRec
 }
 
 bool TDirSearch::FindNext(TSearchRec& rec) {
-    if (state_->handle == INVALID_HANDLE_VALUE) {
+    if (FState->handle == INVALID_HANDLE_VALUE) {
         return false;
     }
     WIN32_FIND_DATAA data{};
-    if (!::FindNextFileA(state_->handle, &data) ||
-        !SkipUnwanted(state_->handle, state_->excluded, state_->skipLinks, data)) {
+    if (!::FindNextFileA(FState->handle, &data) ||
+        !SkipUnwanted(FState->handle, FState->excluded, FState->skipLinks, data)) {
         return false;
     }
     Fill(data, rec);
@@ -84,9 +84,9 @@ bool TDirSearch::FindNext(TSearchRec& rec) {
 }
 
 void TDirSearch::FindClose() {
-    if (state_->handle != INVALID_HANDLE_VALUE) {
-        ::FindClose(state_->handle);
-        state_->handle = INVALID_HANDLE_VALUE;
+    if (FState->handle != INVALID_HANDLE_VALUE) {
+        ::FindClose(FState->handle);
+        FState->handle = INVALID_HANDLE_VALUE;
     }
 }
 
@@ -120,19 +120,19 @@ void WalkFolderTree(std::string& folder, TFolderTreeVisitor& visitor) {
         bool found = search.FindFirst(folder, faAnyFile, rec);
         folder.resize(prefixSize);
         for (; found; found = search.FindNext(rec)) {
-            folder.append(rec.Name);
+            folder.append(rec.name);
             take();
             folder.resize(prefixSize);
         }
         search.FindClose();
     };
     searchFor(visitor.FilePattern(), [&] {
-        if (visitor.TakesFile(rec.Name, rec.Attr)) {
+        if (visitor.TakesFile(rec.name, rec.attr)) {
             visitor.FoundFile(folder);
         }
     });
     searchFor(kEveryName, [&] {
-        if (visitor.EntersFolder(rec.Name, rec.Attr)) {
+        if (visitor.EntersFolder(rec.name, rec.attr)) {
             WalkFolderTree(folder, visitor);
         }
     });

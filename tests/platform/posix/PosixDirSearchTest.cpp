@@ -35,7 +35,7 @@ std::vector<TSearchRec> SearchAll(const std::string& pattern, unsigned wanted) {
 std::string Names(const std::vector<TSearchRec>& found) {
     std::string names;
     for (const TSearchRec& rec : found) {
-        names += (names.empty() ? "" : " ") + rec.Name;
+        names += (names.empty() ? "" : " ") + rec.name;
     }
     return names;
 }
@@ -90,8 +90,8 @@ TEST_F(DirSearchFolder, DeliversEveryEntrySortedByNameBytesWithItsAttributes) {
     };
     ASSERT_EQ(found.size(), expected.size()) << Names(found);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(found[i].Name, expected[i].first);
-        EXPECT_EQ(found[i].Attr, expected[i].second) << found[i].Name;
+        EXPECT_EQ(found[i].name, expected[i].first);
+        EXPECT_EQ(found[i].attr, expected[i].second) << found[i].name;
     }
 }
 
@@ -156,8 +156,8 @@ TEST(DirSearch, WildcardSearchDeliversOnlyFoldersFilesAndLinksToFiles) {
     const std::vector<TSearchRec> found = SearchAll(dir / "*.java", faAnyFile);
     EXPECT_EQ(Names(found), "FileLink.java Real.java Sub.java");
     ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(found[0].Attr, 0u);
-    EXPECT_EQ(found[2].Attr, faDirectory);
+    EXPECT_EQ(found[0].attr, 0u);
+    EXPECT_EQ(found[2].attr, faDirectory);
     // The folder part of a pattern is followed when it is a link.
     EXPECT_EQ(Names(SearchAll(dir / "FolderLink.java/*", faAnyFile)), "Inner.java");
 }
@@ -198,8 +198,8 @@ TEST(DirSearch, PathWithoutWildcardsLooksUpThatOneName) {
             continue;
         }
         ASSERT_EQ(found.size(), 1u) << c.pattern;
-        EXPECT_EQ(found[0].Name, c.name);
-        EXPECT_EQ(found[0].Attr, c.attr) << c.pattern;
+        EXPECT_EQ(found[0].name, c.name);
+        EXPECT_EQ(found[0].attr, c.attr) << c.pattern;
     }
 }
 
@@ -224,9 +224,9 @@ TEST(DirSearch, FolderIsReadWholeAndClosedBeforeTheFirstEntry) {
     // What happens to the folder from now on does not change what is delivered.
     ASSERT_EQ(::unlink((dir / "B.java").c_str()), 0);
     WriteFile(dir / "C.java", "x");
-    EXPECT_EQ(rec.Name, "A.java");
+    EXPECT_EQ(rec.name, "A.java");
     ASSERT_TRUE(search.FindNext(rec));
-    EXPECT_EQ(rec.Name, "B.java");
+    EXPECT_EQ(rec.name, "B.java");
     EXPECT_FALSE(search.FindNext(rec));
     EXPECT_FALSE(search.FindNext(rec));
 }
@@ -241,7 +241,7 @@ TEST(DirSearch, SearchCanBeEndedEarlyAndStartedAgain) {
     search.FindClose();
     EXPECT_FALSE(search.FindNext(rec));
     ASSERT_TRUE(search.FindFirst(dir / "*", faAnyFile, rec));
-    EXPECT_EQ(rec.Name, "A.java");
+    EXPECT_EQ(rec.name, "A.java");
     // A failed start leaves nothing of the earlier search behind.
     EXPECT_FALSE(search.FindFirst(dir / "missing/*", faAnyFile, rec));
     EXPECT_FALSE(search.FindNext(rec));
@@ -252,8 +252,8 @@ TEST(DirSearch, PatternInTheRootFolderSearchesTheRoot) {
     const std::vector<TSearchRec> found = SearchAll("/*", faDirectory);
     ASSERT_FALSE(found.empty());
     for (const TSearchRec& rec : found) {
-        EXPECT_FALSE(rec.Name.empty());
-        EXPECT_EQ(rec.Name.find('/'), std::string::npos) << rec.Name;
+        EXPECT_FALSE(rec.name.empty());
+        EXPECT_EQ(rec.name.find('/'), std::string::npos) << rec.name;
     }
 }
 
