@@ -143,6 +143,14 @@ void CloseKeepingErrno(int fd) {
     errno = saved;
 }
 
+int OpenatStepping(int folder, const char* name, int flags, int kept) {
+    const int next = PosixCalls().Openat(folder, name, flags, 0);
+    if (folder != kept) {
+        CloseKeepingErrno(folder);
+    }
+    return next;
+}
+
 TScopedPosixCalls::TScopedPosixCalls(TPosixCalls& calls) : FPrevious(current.exchange(&calls)) {}
 
 TScopedPosixCalls::~TScopedPosixCalls() {

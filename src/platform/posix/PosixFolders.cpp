@@ -29,11 +29,8 @@ int OpenFolderBelow(int at, const std::string& path) {
         const std::size_t end = std::min(path.find('/', begin), path.size());
         const std::string component = path.substr(begin, end - begin);
         // With O_DIRECTORY, O_NOFOLLOW refuses a link (ENOTDIR) instead of opening the link.
-        const int next = PosixCalls().Openat(folder, component.c_str(),
-                                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
-        if (folder != at) {
-            CloseKeepingErrno(folder);
-        }
+        const int next = OpenatStepping(folder, component.c_str(),
+                                        O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, at);
         if (next < 0) {
             return -1;
         }

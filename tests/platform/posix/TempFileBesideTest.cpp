@@ -16,11 +16,6 @@
 namespace quillmark {
 namespace {
 
-using test::ListFolder;
-using test::ReadFile;
-using test::TTempDir;
-using test::WriteFile;
-
 // Names handed out in order, then "fresh-N" for as long as asked.
 class TNames {
 public:
@@ -39,23 +34,23 @@ private:
 };
 
 TEST(TempFileBeside, IsWrittenAndCommittedByARenameOverTheTarget) {
-    TTempDir dir;
-    WriteFile(dir / "A.java", "old");
+    test::TTempDir dir;
+    test::WriteFile(dir / "A.java", "old");
     const TPlace place(dir / "A.java");
     TNames names({});
     {
         TTempFileBeside temp(place, names.Maker(), 0600);
         ASSERT_TRUE(temp.Valid());
-        EXPECT_EQ(ListFolder(dir.Path()), "A.java fresh-0");
+        EXPECT_EQ(test::ListFolder(dir.Path()), "A.java fresh-0");
         ASSERT_TRUE(WriteAll(temp.Get(), "new") && temp.Close());
         ASSERT_TRUE(temp.RenameOver(place.Name()));
     }
-    EXPECT_EQ(ListFolder(dir.Path()), "A.java");
-    EXPECT_EQ(ReadFile(dir / "A.java"), "new");
+    EXPECT_EQ(test::ListFolder(dir.Path()), "A.java");
+    EXPECT_EQ(test::ReadFile(dir / "A.java"), "new");
 }
 
 TEST(TempFileBeside, LeavesNothingWhenDestroyedUncommitted) {
-    TTempDir dir;
+    test::TTempDir dir;
     const TPlace place(dir / "A.java");
     TNames names({});
     for (const bool closed : {false, true}) {
@@ -66,7 +61,7 @@ TEST(TempFileBeside, LeavesNothingWhenDestroyedUncommitted) {
             ASSERT_TRUE(temp.Close());
         }
     }
-    EXPECT_EQ(ListFolder(dir.Path()), "");
+    EXPECT_EQ(test::ListFolder(dir.Path()), "");
 
     // Kept, it stays under its name.
     {
@@ -74,14 +69,14 @@ TEST(TempFileBeside, LeavesNothingWhenDestroyedUncommitted) {
         ASSERT_TRUE(kept.Valid() && WriteAll(kept.Get(), "whole") && kept.Close());
         kept.Keep();
     }
-    EXPECT_EQ(ListFolder(dir.Path()), "fresh-2");
-    EXPECT_EQ(ReadFile(dir / "fresh-2"), "whole");
+    EXPECT_EQ(test::ListFolder(dir.Path()), "fresh-2");
+    EXPECT_EQ(test::ReadFile(dir / "fresh-2"), "whole");
 }
 
 TEST(TempFileBeside, PassesOverTakenNamesAndLeavesThemAlone) {
-    TTempDir dir;
-    WriteFile(dir / "taken-1", "one");
-    WriteFile(dir / "taken-2", "two");
+    test::TTempDir dir;
+    test::WriteFile(dir / "taken-1", "one");
+    test::WriteFile(dir / "taken-2", "two");
     const TPlace place(dir / "A.java");
     {
         TNames names({"taken-1", "taken-2"});
@@ -97,8 +92,8 @@ TEST(TempFileBeside, PassesOverTakenNamesAndLeavesThemAlone) {
         EXPECT_FALSE(temp.Valid());
         EXPECT_EQ(errno, EEXIST);
     }
-    EXPECT_EQ(ListFolder(dir.Path()), "taken-1 taken-2");
-    EXPECT_EQ(ReadFile(dir / "taken-1"), "one");
+    EXPECT_EQ(test::ListFolder(dir.Path()), "taken-1 taken-2");
+    EXPECT_EQ(test::ReadFile(dir / "taken-1"), "one");
 }
 
 // A folder that refuses new files, and a rename that fails, through the system call seam.
@@ -121,8 +116,8 @@ public:
 };
 
 TEST(TempFileBeside, FailuresOtherThanATakenNameEndTheTriesAndLeaveNothing) {
-    TTempDir dir;
-    WriteFile(dir / "A.java", "old");
+    test::TTempDir dir;
+    test::WriteFile(dir / "A.java", "old");
     const TPlace place(dir / "A.java");
     TNames names({});
     TRefusingCalls calls;
@@ -134,20 +129,20 @@ TEST(TempFileBeside, FailuresOtherThanATakenNameEndTheTriesAndLeaveNothing) {
         EXPECT_FALSE(temp.RenameOver(place.Name()));
         EXPECT_EQ(errno, EBUSY);
     }
-    EXPECT_EQ(ListFolder(dir.Path()), "A.java");
-    EXPECT_EQ(ReadFile(dir / "A.java"), "old");
+    EXPECT_EQ(test::ListFolder(dir.Path()), "A.java");
+    EXPECT_EQ(test::ReadFile(dir / "A.java"), "old");
 
     calls.refuseNew = true;
     const TTempFileBeside refused(place, names.Maker(), 0600);
     EXPECT_FALSE(refused.Valid());
     EXPECT_EQ(calls.refused, 1);
-    EXPECT_EQ(ListFolder(dir.Path()), "A.java");
+    EXPECT_EQ(test::ListFolder(dir.Path()), "A.java");
 }
 
 #ifdef O_TMPFILE
 TEST(TempFileBeside, UnnamedFileGetsAFreshNameAtItsCommitOrNone) {
-    TTempDir dir;
-    WriteFile(dir / "taken", "theirs");
+    test::TTempDir dir;
+    test::WriteFile(dir / "taken", "theirs");
     const TPlace place(dir / "A.java");
     {
         TTempFileBeside unnamed(place, 0600);
@@ -155,7 +150,7 @@ TEST(TempFileBeside, UnnamedFileGetsAFreshNameAtItsCommitOrNone) {
             GTEST_SKIP() << "no O_TMPFILE here";
         }
         ASSERT_TRUE(WriteAll(unnamed.Get(), "copy"));
-        EXPECT_EQ(ListFolder(dir.Path()), "taken");
+        EXPECT_EQ(test::ListFolder(dir.Path()), "taken");
         TNames names({"taken"});
         ASSERT_TRUE(unnamed.LinkAs(names.Maker()));
         EXPECT_EQ(unnamed.Name(), dir / "fresh-1");
@@ -164,9 +159,9 @@ TEST(TempFileBeside, UnnamedFileGetsAFreshNameAtItsCommitOrNone) {
         TTempFileBeside dropped(place, 0600);
         ASSERT_TRUE(dropped.Valid() && WriteAll(dropped.Get(), "lost"));
     }
-    EXPECT_EQ(ListFolder(dir.Path()), "fresh-1 taken");
-    EXPECT_EQ(ReadFile(dir / "fresh-1"), "copy");
-    EXPECT_EQ(ReadFile(dir / "taken"), "theirs");
+    EXPECT_EQ(test::ListFolder(dir.Path()), "fresh-1 taken");
+    EXPECT_EQ(test::ReadFile(dir / "fresh-1"), "copy");
+    EXPECT_EQ(test::ReadFile(dir / "taken"), "theirs");
 }
 #endif
 

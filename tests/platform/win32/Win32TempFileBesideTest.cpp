@@ -12,11 +12,6 @@
 namespace quillmark {
 namespace {
 
-using test::ListFolder;
-using test::ReadFile;
-using test::TTempDir;
-using test::WriteFile;
-
 // The names given, in order, then "fresh-N" for as long as asked.
 TNewName NamesFrom(std::vector<std::string> first) {
     return [first = std::move(first), made = std::size_t{0}]() mutable {
@@ -26,8 +21,8 @@ TNewName NamesFrom(std::vector<std::string> first) {
 }
 
 TEST(Win32TempFileBeside, IsWrittenAndCommittedUnderAFreshNamePassingOverTakenOnes) {
-    TTempDir dir;
-    WriteFile(dir / "taken", "theirs");
+    test::TTempDir dir;
+    test::WriteFile(dir / "taken", "theirs");
     {
         TTempFileBeside temp(dir / "A.java", NamesFrom({"taken"}));
         ASSERT_TRUE(temp.Valid());
@@ -36,14 +31,14 @@ TEST(Win32TempFileBeside, IsWrittenAndCommittedUnderAFreshNamePassingOverTakenOn
         ASSERT_TRUE(temp.RenameAs(NamesFrom({"taken", "fresh-1"})));
         EXPECT_EQ(temp.Name(), dir / "fresh-2");
     }
-    EXPECT_EQ(ListFolder(dir.Path()), "fresh-2 taken");
-    EXPECT_EQ(ReadFile(dir / "fresh-2"), "copy");
-    EXPECT_EQ(ReadFile(dir / "taken"), "theirs");
+    EXPECT_EQ(test::ListFolder(dir.Path()), "fresh-2 taken");
+    EXPECT_EQ(test::ReadFile(dir / "fresh-2"), "copy");
+    EXPECT_EQ(test::ReadFile(dir / "taken"), "theirs");
 }
 
 TEST(Win32TempFileBeside, LeavesNothingWhenDestroyedUncommitted) {
-    TTempDir dir;
-    WriteFile(dir / "taken", "theirs");
+    test::TTempDir dir;
+    test::WriteFile(dir / "taken", "theirs");
     for (const bool closed : {false, true}) {
         TTempFileBeside temp(dir / "A.java", NamesFrom({}));
         ASSERT_TRUE(temp.Valid());
@@ -58,8 +53,8 @@ TEST(Win32TempFileBeside, LeavesNothingWhenDestroyedUncommitted) {
         const TTempFileBeside none(dir / "A.java", [] { return std::string("taken"); });
         EXPECT_FALSE(none.Valid());
     }
-    EXPECT_EQ(ListFolder(dir.Path()), "taken");
-    EXPECT_EQ(ReadFile(dir / "taken"), "theirs");
+    EXPECT_EQ(test::ListFolder(dir.Path()), "taken");
+    EXPECT_EQ(test::ReadFile(dir / "taken"), "theirs");
 }
 
 } // namespace
