@@ -1,4 +1,6 @@
 #include "platform/DirSearch.h"
+#include "platform/FolderTreeWalk.h"
+#include "platform/posix/PosixCalls.h"
 
 #include "support/TempDir.h"
 
@@ -9,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -279,6 +282,85 @@ TEST(DirSearch, DirectoryExistsForFoldersAndLinksToThem) {
     for (const auto& c : cases) {
         EXPECT_EQ(DirectoryExists(c.path), c.exists) << c.path;
     }
+}
+
+// A visitor that answers from two sets of names and writes down what it is asked and told.
+class TRecordingVisitor : public TFolderTreeVisitor {
+public:
+    TRecordingVisitor(std::vector<std::string> files, std::vector<std::string> folders)
+        : FFiles(std::move(files)), FFolders(std::move(folders)) {}
+
+    std::string_view FilePattern() const override { return "*.java"; }
+    bool TakesFile(std::string_view name, unsigned attr) const override {
+        return Answer(FFiles, "file ", name, attr);
+    }
+    bool EntersFolder(std::string_view name, unsigned attr) const override {
+        return Answer(FFolders, "folder ", name, attr);
+    }
+    void FoundFile(const std::string& path) override { found.push_back(path); }
+
+    mutable std::vector<std::string> asked; // "file NAME ATTR" or "folder NAME ATTR", sorted
+    std::vector<std::string> found;
+
+private:
+    bool Answer(const std::vector<std::string>& yes, const char* kind, std::string_view name,
+                unsigned attr) const {
+        asked.push_back(kind + std::string(name) + " " + std::to_string(attr));
+        std::sort(asked.begin(), asked.end());
+        return std::find(yes.begin(), yes.end(), name) != yes.end();
+    }
+
+    const std::vector<std::string> FFiles;
+    const std::vector<std::string> FFolders;
+};
+
+class TCountedLooks : public TPosixCalls {
+public:
+    int Fstatat(int folder, const char* path, struct stat* info, int flags) override {
+        ++looks;
+        return TPosixCalls::Fstatat(folder, path, info, flags);
+    }
+    int looks = 0;
+};
+
+// The walk offers each entry to the visitor with the bits it knows, and follows its answers:
+// taken files in name-byte order, then the folders it enters, at once; a link to a folder is
+// never entered, and an entry the visitor refuses is never looked at.
+TEST(FolderTreeWalk, FollowsTheVisitorsAnswers) {
+    TTempDir dir;
+    for (const char* name : {"B.java", ".A.java", "C.txt"}) {
+        WriteFile(dir / name, "x");
+    }
+    MakeFolder(dir / "sub");
+    MakeFolder(dir / ".kept");
+    WriteFile(dir / "sub/D.java", "x");
+    WriteFile(dir / ".kept/E.java", "x");
+    MakeLink("B.java", dir / "link.java");
+    MakeLink("sub", dir / "folder.java");
+
+    TRecordingVisitor all({".A.java", "B.java", "link.java", "folder.java", "D.java", "E.java"},
+                          {"sub", ".kept"});
+    std::string root = dir.Path();
+    WalkFolderTree(root, all);
+    EXPECT_EQ(root, dir.Path());
+    EXPECT_EQ(all.found,
+              (std::vector<std::string>{dir / ".A.java", dir / "B.java", dir / "link.java",
+                                        dir / ".kept/E.java", dir / "sub/D.java"}));
+    const std::string hidden = std::to_string(faHidden);
+    const std::string folder = std::to_string(faDirectory);
+    const std::string hiddenFolder = std::to_string(faDirectory | faHidden);
+    EXPECT_EQ(all.asked,
+              (std::vector<std::string>{"file .A.java " + hidden, "file B.java 0", "file D.java 0",
+                                        "file E.java 0", "file folder.java 0", "file link.java 0",
+                                        "folder .kept " + hiddenFolder, "folder sub " + folder}));
+
+    TRecordingVisitor none({}, {});
+    TCountedLooks calls;
+    const TScopedPosixCalls scope(calls);
+    WalkFolderTree(root, none);
+    EXPECT_EQ(none.found, std::vector<std::string>{});
+    EXPECT_EQ(none.asked.size(), 6u);
+    EXPECT_EQ(calls.looks, 0);
 }
 
 } // namespace
