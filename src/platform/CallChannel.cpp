@@ -9,7 +9,7 @@
 namespace quillmark {
 
 TCallChannel::TCallChannel(TMainThreadDispatcher* dispatcher)
-    : dispatcher_(dispatcher), owner_(std::this_thread::get_id()) {}
+    : FDispatcher(dispatcher), FOwner(std::this_thread::get_id()) {}
 
 void TCallChannel::Call(const std::function<void()>& call) {
     if (OnOwnerThread()) {
@@ -17,13 +17,13 @@ void TCallChannel::Call(const std::function<void()>& call) {
         return;
     }
     TRequest request{&call, nullptr, false};
-    std::unique_lock lock(mutex_);
-    pending_.push_back(&request);
-    changed_.notify_all();
-    if (dispatcher_ != nullptr) {
-        dispatcher_->Wake();
+    std::unique_lock lock(FMutex);
+    FPending.push_back(&request);
+    FChanged.notify_all();
+    if (FDispatcher != nullptr) {
+        FDispatcher->Wake();
     }
-    changed_.wait(lock, [&] { return request.done; });
+    FChanged.wait(lock, [&] { return request.done; });
     if (request.failure) {
         std::rethrow_exception(request.failure);
     }
@@ -35,9 +35,9 @@ void TCallChannel::Run(TRequest& request) {
     } catch (...) {
         request.failure = std::current_exception();
     }
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(FMutex);
     request.done = true;
-    changed_.notify_all();
+    FChanged.notify_all();
 }
 
 void TCallChannel::ServePending() {
@@ -45,12 +45,12 @@ void TCallChannel::ServePending() {
     for (;;) {
         TRequest* request = nullptr;
         {
-            std::lock_guard lock(mutex_);
-            if (pending_.empty()) {
+            std::lock_guard lock(FMutex);
+            if (FPending.empty()) {
                 return;
             }
-            request = pending_.front();
-            pending_.pop_front();
+            request = FPending.front();
+            FPending.pop_front();
         }
         Run(*request);
     }
@@ -66,19 +66,19 @@ bool TCallChannel::ServeFor(std::chrono::milliseconds timeout, const std::functi
     const auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         ServePending();
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_until(lock, until, [&] { return done() || !pending_.empty(); })) {
+        std::unique_lock lock(FMutex);
+        if (!FChanged.wait_until(lock, until, [&] { return done() || !FPending.empty(); })) {
             return false;
         }
-        if (pending_.empty()) {
+        if (FPending.empty()) {
             return true;
         }
     }
 }
 
 void TCallChannel::Notify() {
-    std::lock_guard lock(mutex_);
-    changed_.notify_all();
+    std::lock_guard lock(FMutex);
+    FChanged.notify_all();
 }
 
 namespace {
@@ -96,10 +96,10 @@ TCallChannel& MainCallChannel() {
 }
 
 TScopedMainCallChannel::TScopedMainCallChannel(TCallChannel& channel)
-    : previous_(mainChannel.exchange(&channel)) {}
+    : FPrevious(mainChannel.exchange(&channel)) {}
 
 TScopedMainCallChannel::~TScopedMainCallChannel() {
-    mainChannel.store(previous_);
+    mainChannel.store(FPrevious);
 }
 
 } // namespace quillmark

@@ -23,7 +23,7 @@ public:
     TCallChannel(const TCallChannel&) = delete;
     TCallChannel& operator=(const TCallChannel&) = delete;
 
-    bool OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
+    bool OnOwnerThread() const { return std::this_thread::get_id() == FOwner; }
 
     // Runs call on the owner thread and waits for it; on the owner thread it runs at once.
     void Call(const std::function<void()>& call);
@@ -51,11 +51,11 @@ private:
 
     void Run(TRequest& request);
 
-    TMainThreadDispatcher* dispatcher_;
-    std::thread::id owner_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<TRequest*> pending_;
+    TMainThreadDispatcher* FDispatcher;
+    std::thread::id FOwner;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<TRequest*> FPending;
 };
 
 // The channel of the main thread, which new threads register with. Set by the program (or a
@@ -70,7 +70,7 @@ public:
     TScopedMainCallChannel& operator=(const TScopedMainCallChannel&) = delete;
 
 private:
-    TCallChannel* previous_;
+    TCallChannel* FPrevious;
 };
 
 } // namespace quillmark

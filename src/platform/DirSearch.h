@@ -1,12 +1,10 @@
 // The directory search: the entries of one folder whose names match a pattern, or one path
 // looked up by its exact name, each with its name and attribute bits; the folder-existence
-// test; and on POSIX the walk of a whole tree that the file list makes. The POSIX and Win32
-// implementations live side by side.
+// test. The POSIX and Win32 implementations live side by side.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace quillmark {
 
@@ -38,8 +36,8 @@ constexpr bool HoldsPathSeparator(std::string_view path) {
 
 // One delivered entry: its name (bytes as stored, no folder part) and its attribute bits.
 struct TSearchRec {
-    std::string Name;
-    unsigned Attr = 0;
+    std::string name;
+    unsigned attr = 0;
 };
 
 // One search at a time. The pattern is a folder, a separator and a name pattern with the
@@ -78,7 +76,7 @@ public:
 
 private:
     struct TState;
-    std::unique_ptr<TState> state_;
+    std::unique_ptr<TState> FState;
 };
 
 // Looks up path by its exact name (links followed) with the rules of a search for a path
@@ -89,21 +87,5 @@ bool FindExactName(const std::string& path, unsigned attr, TSearchRec& rec);
 
 // True when path names an existing folder (links followed).
 bool DirectoryExists(const std::string& path);
-
-#ifndef _WIN32
-class TStringList;
-
-// POSIX: the two searches of each folder of a tree, made in one read of the folder through its
-// descriptor. Appends to list, for folder (no trailing separator; "" is the root folder "/")
-// and then for each subfolder at once, depth first: the folder's path, a separator and the
-// name of each entry that the file pass delivers for mask (a regular file or a link to one;
-// the save's own helper files are left out), sorted by name bytes; then does the same for each
-// entry that the folder pass delivers (a folder that is no link and whose name does not begin
-// with "."), sorted by name bytes. Each folder is read whole and closed before the walk goes
-// below it; a folder that cannot be opened, read or searched contributes nothing. Paths of any
-// length are reached, with a bounded number of descriptors open at once whatever the depth.
-// folder is extended while the walk runs and is given back as it came.
-void WalkMatchingFiles(std::string& folder, std::string_view mask, TStringList& list);
-#endif
 
 } // namespace quillmark

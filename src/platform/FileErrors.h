@@ -13,13 +13,13 @@ namespace quillmark {
 class EFileError : public std::runtime_error {
 public:
     EFileError(const std::string& message, std::string fileName)
-        : std::runtime_error(message), fileName_(std::move(fileName)) {}
+        : std::runtime_error(message), FFileName(std::move(fileName)) {}
 
     // The full name of the file as it was passed to the failing operation.
-    const std::string& FileName() const noexcept { return fileName_; }
+    const std::string& FileName() const noexcept { return FFileName; }
 
 private:
-    std::string fileName_;
+    std::string FFileName;
 };
 
 // The file could not be opened or read.

@@ -7,14 +7,14 @@
 namespace quillmark {
 
 struct TFileIdentity {
-    std::uint64_t Device = 0;
-    std::uint64_t File = 0;
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
     friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
 };
 
 struct TFileIdentityHash {
     std::size_t operator()(const TFileIdentity& id) const noexcept {
-        return std::hash<std::uint64_t>{}(id.File * 0x9E3779B97F4A7C15ull ^ id.Device);
+        return std::hash<std::uint64_t>{}(id.file * 0x9E3779B97F4A7C15ull ^ id.device);
     }
 };
 

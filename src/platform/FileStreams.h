@@ -46,7 +46,7 @@ public:
     class TImpl;
 
 private:
-    std::unique_ptr<TImpl> impl_;
+    std::unique_ptr<TImpl> FImpl;
 };
 
 // Reads the whole content of an existing regular file. Throws EFOpenError.

@@ -18,6 +18,13 @@ namespace {
 std::atomic<int> savesInWork{0};
 std::atomic<bool> savesHeld{false};
 std::atomic<std::uint64_t> savesCompleted{0};
+std::atomic<TSaveGuardWaitHook> waitHook{nullptr};
+
+void Waiting(TSaveGuardWait who) noexcept {
+    if (const TSaveGuardWaitHook hook = waitHook.load()) {
+        hook(who);
+    }
+}
 
 void PauseBriefly() noexcept {
 #ifdef _WIN32
@@ -30,7 +37,7 @@ void PauseBriefly() noexcept {
 
 } // namespace
 
-TSaveInWork::TSaveInWork() : exceptionsAtStart_(std::uncaught_exceptions()) {
+TSaveInWork::TSaveInWork() : FExceptionsAtStart(std::uncaught_exceptions()) {
     // Announce first, then look: with HoldSaves doing the opposite, either the holder sees this
     // save or this save sees the hold.
     for (;;) {
@@ -40,6 +47,7 @@ TSaveInWork::TSaveInWork() : exceptionsAtStart_(std::uncaught_exceptions()) {
         }
         savesInWork.fetch_sub(1);
         while (savesHeld.load()) {
+            Waiting(TSaveGuardWait::SaveWaitsForHold);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
@@ -47,7 +55,7 @@ TSaveInWork::TSaveInWork() : exceptionsAtStart_(std::uncaught_exceptions()) {
 
 TSaveInWork::~TSaveInWork() {
     // Counted before the save leaves the work, so that a holder sees it once it has returned.
-    if (std::uncaught_exceptions() == exceptionsAtStart_) {
+    if (std::uncaught_exceptions() == FExceptionsAtStart) {
         savesCompleted.fetch_add(1);
     }
     savesInWork.fetch_sub(1);
@@ -56,8 +64,13 @@ TSaveInWork::~TSaveInWork() {
 void HoldSaves() noexcept {
     savesHeld.store(true);
     while (savesInWork.load() != 0) {
+        Waiting(TSaveGuardWait::HoldWaitsForSave);
         PauseBriefly();
     }
+}
+
+void SetSaveGuardWaitHook(TSaveGuardWaitHook hook) noexcept {
+    waitHook.store(hook);
 }
 
 std::uint64_t CompletedSaves() noexcept {

@@ -17,12 +17,21 @@ public:
     TSaveInWork& operator=(const TSaveInWork&) = delete;
 
 private:
-    int exceptionsAtStart_;
+    int FExceptionsAtStart;
 };
 
 // Keeps any further save from starting and returns once no save is in work. Safe to call from
 // a signal handler.
 void HoldSaves() noexcept;
+
+// Who waits in the guard: HoldSaves for a save in work to end, or a save for held saves, for
+// good.
+enum class TSaveGuardWait { HoldWaitsForSave, SaveWaitsForHold };
+using TSaveGuardWaitHook = void (*)(TSaveGuardWait who) noexcept;
+
+// Tests only: hook is called each time a wait in the guard begins or goes on, so that a test
+// can order its steps by the waits themselves; nullptr for none (the default).
+void SetSaveGuardWaitHook(TSaveGuardWaitHook hook) noexcept;
 
 // How many saves have run to their end without an exception since the program started. Safe
 // to read from any thread; once HoldSaves has returned it no longer changes.

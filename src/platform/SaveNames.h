@@ -4,6 +4,7 @@
 // never lists them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,28 @@ std::string BackupFileName(std::string_view targetName);
 
 // True for a name (no folder part) of the pattern above.
 bool IsSaveHelperName(std::string_view name);
+
+// Makes a fresh name of one of the kinds above, new on each call.
+using TNewName = std::function<std::string()>;
+
+// How one try of a fresh name ended.
+enum class TNameTry { Done, Taken, Failed };
+
+// Hands the names that newName makes to tryName, one after another, for as long as tryName
+// finds the name taken already (left by an earlier process that had the same id), at most 100
+// names. True when a try was done.
+template <typename TTryName> bool TryFreshNames(const TNewName& newName, TTryName tryName) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        switch (tryName(newName())) {
+        case TNameTry::Done:
+            return true;
+        case TNameTry::Failed:
+            return false;
+        case TNameTry::Taken:
+            break;
+        }
+    }
+    return false;
+}
 
 } // namespace quillmark

@@ -4,25 +4,25 @@
 
 namespace quillmark {
 
-TThread::TThread() : channel_(MainCallChannel()) {}
+TThread::TThread() : FChannel(MainCallChannel()) {}
 
 TThread::~TThread() {
     // Last resort for a derived class that did not wait: never leave a joinable thread behind.
-    if (thread_.joinable()) {
-        thread_.join();
+    if (FThread.joinable()) {
+        FThread.join();
     }
 }
 
 void TThread::Start() {
-    if (thread_.joinable() || ended_.load()) {
+    if (FThread.joinable() || FEnded.load()) {
         throw std::logic_error("thread started twice");
     }
-    // The body waits until thread_ holds the new thread, which it may detach at its end. A mutex,
+    // The body waits until FThread holds the new thread, which it may detach at its end. A mutex,
     // not std::atomic::wait: where the library has no futex to wait on (the Windows build),
     // that wait can miss its notify and never wake.
-    const std::lock_guard launching(launching_);
-    thread_ = std::thread([this] {
-        { const std::lock_guard launched(launching_); }
+    const std::lock_guard launching(FLaunching);
+    FThread = std::thread([this] {
+        { const std::lock_guard launched(FLaunching); }
         ThreadProc();
     });
 }
@@ -31,42 +31,42 @@ void TThread::ThreadProc() {
     try {
         Execute();
     } catch (...) {
-        fatalException_ = std::current_exception();
+        FFatalException = std::current_exception();
     }
-    const bool freeOnTerminate = freeOnTerminate_;
-    finished_.store(true);
+    const bool freeOnTerminate = FFreeOnTerminate;
+    FFinished.store(true);
     try {
         DoTerminate();
     } catch (...) {
         // A failing handler ends only this thread, like a failing body.
-        if (!fatalException_) {
-            fatalException_ = std::current_exception();
+        if (!FFatalException) {
+            FFatalException = std::current_exception();
         }
     }
     if (freeOnTerminate) {
         // Nobody waits for a thread that frees itself: nothing here may be touched afterwards.
-        thread_.detach();
+        FThread.detach();
         delete this;
         return;
     }
-    ended_.store(true);
-    channel_.Notify();
+    FEnded.store(true);
+    FChannel.Notify();
 }
 
 void TThread::DoTerminate() {
-    if (onTerminate_) {
-        Synchronize([this] { onTerminate_(*this); });
+    if (FOnTerminate) {
+        Synchronize([this] { FOnTerminate(*this); });
     }
 }
 
 void TThread::WaitFor() {
-    if (!thread_.joinable()) {
+    if (!FThread.joinable()) {
         return;
     }
-    if (channel_.OnOwnerThread()) {
-        channel_.ServeUntil([this] { return ended_.load(); });
+    if (FChannel.OnOwnerThread()) {
+        FChannel.ServeUntil([this] { return FEnded.load(); });
     }
-    thread_.join();
+    FThread.join();
 }
 
 void TThread::TerminateAndWait() {

@@ -30,23 +30,23 @@ public:
     // Starts the body on a new thread; once only.
     void Start();
     // Sets the stop request and nothing else: the body reads it where it chooses to.
-    void Terminate() noexcept { terminated_.store(true); }
-    bool Terminated() const noexcept { return terminated_.load(); }
+    void Terminate() noexcept { FTerminated.store(true); }
+    bool Terminated() const noexcept { return FTerminated.load(); }
     // True once the body has ended, before the termination handler runs.
-    bool Finished() const noexcept { return finished_.load(); }
+    bool Finished() const noexcept { return FFinished.load(); }
     // Blocks until the thread has ended. On the main thread it keeps serving the thread's calls
     // to the main thread meanwhile, so a thread that makes such a call at the end cannot
     // deadlock it. Returns at once for a thread that was never started.
     void WaitFor();
 
     // The handler run on the main thread when the body has ended; set before Start().
-    void SetOnTerminate(TNotifyEvent handler) { onTerminate_ = std::move(handler); }
+    void SetOnTerminate(TNotifyEvent handler) { FOnTerminate = std::move(handler); }
     // When set, the object deletes itself once the thread has ended. False by default.
-    void SetFreeOnTerminate(bool value) noexcept { freeOnTerminate_ = value; }
+    void SetFreeOnTerminate(bool value) noexcept { FFreeOnTerminate = value; }
 
     // The exception that ended the body, if one did; the thread keeps it so that its owner can
     // tell why the work stopped.
-    std::exception_ptr FatalException() const { return fatalException_; }
+    std::exception_ptr FatalException() const { return FFatalException; }
 
 protected:
     // The termination step: runs the termination handler on the main thread.
@@ -56,7 +56,7 @@ protected:
 
     // Runs method on the main thread and waits for it; an exception it raises there is raised
     // again here.
-    void Synchronize(const std::function<void()>& method) { channel_.Call(method); }
+    void Synchronize(const std::function<void()>& method) { FChannel.Call(method); }
 
     // For derived destructors: asks an unfinished thread to stop, then waits for it.
     void TerminateAndWait();
@@ -64,16 +64,16 @@ protected:
 private:
     void ThreadProc();
 
-    TCallChannel& channel_;
-    std::thread thread_;
-    // Held by Start until thread_ holds the new thread.
-    std::mutex launching_;
-    std::atomic<bool> terminated_{false};
-    std::atomic<bool> finished_{false};
-    std::atomic<bool> ended_{false};
-    bool freeOnTerminate_ = false;
-    TNotifyEvent onTerminate_;
-    std::exception_ptr fatalException_;
+    TCallChannel& FChannel;
+    std::thread FThread;
+    // Held by Start until FThread holds the new thread.
+    std::mutex FLaunching;
+    std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FFinished{false};
+    std::atomic<bool> FEnded{false};
+    bool FFreeOnTerminate = false;
+    TNotifyEvent FOnTerminate;
+    std::exception_ptr FFatalException;
 };
 
 } // namespace quillmark

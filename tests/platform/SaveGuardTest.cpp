@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace quillmark {
@@ -20,15 +22,50 @@ using test::ReadFile;
 using test::TTempDir;
 using test::WriteFile;
 
-// A slow disk: each write takes a while, so a save is in work for long enough to be caught.
-class TSlowDisk : public TPosixCalls {
+// The steps of the test's threads, each a flag set once under one mutex and awaited by the
+// others.
+struct THandOffs {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool writing = false;   // the first save has begun to write
+    bool holdWaits = false; // HoldSaves waits for the save in work
+    bool lateWaits = false; // the late save waits for the hold
+    bool lateSaved = false; // the late save has ended (a broken hold)
+
+    void Set(bool THandOffs::*step) {
+        {
+            const std::lock_guard lock(mutex);
+            this->*step = true;
+        }
+        changed.notify_all();
+    }
+    template <typename TDone> void Await(TDone done) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done(*this); });
+    }
+};
+
+THandOffs* handOffs = nullptr;
+
+void OnGuardWait(TSaveGuardWait who) noexcept {
+    handOffs->Set(who == TSaveGuardWait::HoldWaitsForSave ? &THandOffs::holdWaits
+                                                          : &THandOffs::lateWaits);
+}
+
+// A disk whose first write waits until HoldSaves waits for the save, so that the save is in
+// work when the hold comes. Each write takes at most 4 bytes: a save cut short would show.
+class TDiskHeldAtFirstWrite : public TPosixCalls {
 public:
-    std::atomic<bool> writing{false};
     ssize_t Write(int fd, const void* buffer, size_t size) override {
-        writing = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!FStarted.exchange(true)) {
+            handOffs->Set(&THandOffs::writing);
+            handOffs->Await([](const THandOffs& steps) { return steps.holdWaits; });
+        }
         return TPosixCalls::Write(fd, buffer, std::min<size_t>(size, 4));
     }
+
+private:
+    std::atomic<bool> FStarted{false};
 };
 
 // Holding saves is for good, so it is tried in a child process; the child's exit code tells
@@ -43,21 +80,25 @@ TEST(SaveGuard, HoldWaitsForTheSaveInWorkAndKeepsTheNextFromStarting) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        TSlowDisk disk;
+        THandOffs steps;
+        handOffs = &steps;
+        SetSaveGuardWaitHook(OnGuardWait);
+        TDiskHeldAtFirstWrite disk;
         TScopedPosixCalls scope(disk);
         std::thread saving([&] { WriteFileBytes(first, content); });
-        while (!disk.writing) {
-            std::this_thread::yield();
-        }
+        steps.Await([](const THandOffs& s) { return s.writing; });
         HoldSaves();
         if (ReadFile(first) != content) {
             ::_exit(1);
         }
-        std::thread late([&] { WriteFileBytes(second, content); });
+        std::thread late([&] {
+            WriteFileBytes(second, content);
+            steps.Set(&THandOffs::lateSaved);
+        });
         late.detach();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        steps.Await([](const THandOffs& s) { return s.lateWaits || s.lateSaved; });
         saving.join();
-        ::_exit(ReadFile(second) == "old\r\n" ? 0 : 2);
+        ::_exit(!steps.lateSaved && ReadFile(second) == "old\r\n" ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -80,8 +80,8 @@ TJobsOutcome RunJobs(std::size_t count, std::size_t jobs,
         for (std::size_t worker = 1; worker < workers; ++worker) {
             try {
                 helpers.threads.emplace_back(RunWorker, std::ref(claims), worker,
-                                              std::cref(stopRequested), std::cref(step),
-                                              std::ref(tallies[worker]));
+                                             std::cref(stopRequested), std::cref(step),
+                                             std::ref(tallies[worker]));
             } catch (const std::system_error&) {
                 break;
             }

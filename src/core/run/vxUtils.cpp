@@ -1,7 +1,8 @@
 #include "core/run/vxUtils.h"
 
+#include "core/run/FileListPolicy.h"
 #include "platform/DirSearch.h"
-#include "platform/SaveNames.h"
+#include "platform/FolderTreeWalk.h"
 
 #include <optional>
 #include <string_view>
@@ -22,15 +23,6 @@ bool IsDriveDesignator(std::string_view path) {
 
 bool EndsWithSeparator(std::string_view path) {
     return !path.empty() && path.back() == kPathSeparator;
-}
-
-// A mask names files of one folder: one that holds a separator would reach into others.
-bool HoldsSeparator(std::string_view mask) {
-#ifdef _WIN32
-    return mask.find_first_of("/\\") != std::string_view::npos;
-#else
-    return mask.find('/') != std::string_view::npos;
-#endif
 }
 
 // The path spelled as stored, or nothing when it does not resolve. On POSIX a path can resolve
@@ -56,7 +48,7 @@ std::optional<std::string> ResolvePath(std::string_view path) {
             result = ResolvePath(stripped.substr(0, cut));
             if (result) {
                 result->push_back(kPathSeparator);
-                result->append(rec.Name);
+                result->append(rec.name);
             }
         }
     }
@@ -78,52 +70,6 @@ std::optional<std::string> ResolveRoot(const std::string& root) {
     return resolved;
 }
 
-#ifdef _WIN32
-// Every entry, as the folder pass asks for it.
-constexpr std::string_view kEveryName = "*.*";
-
-// AddMatchingFiles over one growing path: folder is extended for each entry and each
-// subfolder and cut back again, so a name is built only once, when it goes into the list.
-void AddMatchingFilesIn(std::string& folder, const std::string& mask, TStringList& list) {
-    const std::size_t folderSize = folder.size();
-    folder.push_back(kPathSeparator);
-    const std::size_t prefixSize = folder.size();
-    TDirSearch search;
-    TSearchRec rec;
-
-    folder.append(mask);
-    bool found = search.FindFirst(folder, faAnyFile, rec);
-    folder.resize(prefixSize);
-    for (; found; found = search.FindNext(rec)) {
-        if ((rec.Attr & faDirectory) == 0 && !IsSaveHelperName(rec.Name)) {
-            folder.append(rec.Name);
-            list.Add(folder);
-            folder.resize(prefixSize);
-        }
-    }
-    search.FindClose();
-
-    folder.append(kEveryName);
-    found = search.FindFirst(folder, faDirectory, rec);
-    folder.resize(prefixSize);
-    for (; found; found = search.FindNext(rec)) {
-        if ((rec.Attr & faDirectory) != 0 && !rec.Name.starts_with('.')) {
-            folder.append(rec.Name);
-            AddMatchingFilesIn(folder, mask, list);
-            folder.resize(prefixSize);
-        }
-    }
-    search.FindClose();
-
-    folder.resize(folderSize);
-}
-#else
-// The same two searches of each folder, made by the platform's walk in one read of it.
-void AddMatchingFilesIn(std::string& folder, const std::string& mask, TStringList& list) {
-    WalkMatchingFiles(folder, mask, list);
-}
-#endif
-
 } // namespace
 
 std::string StripTrailingBackslash(const std::string& path) {
@@ -138,11 +84,13 @@ std::string GetTruePathName(const std::string& path) {
 }
 
 void AddMatchingFiles(const std::string& folder, const std::string& mask, TStringList& list) {
-    if (HoldsSeparator(mask)) {
+    // A mask names files of one folder: one that holds a separator would reach into others.
+    if (HoldsPathSeparator(mask)) {
         return;
     }
     std::string path = folder;
-    AddMatchingFilesIn(path, mask, list);
+    TFileListPolicy policy(mask, list);
+    WalkFolderTree(path, policy);
 }
 
 bool RootFolderExists(const std::string& root) {

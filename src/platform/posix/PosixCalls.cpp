@@ -143,10 +143,18 @@ void CloseKeepingErrno(int fd) {
     errno = saved;
 }
 
-TScopedPosixCalls::TScopedPosixCalls(TPosixCalls& calls) : previous_(current.exchange(&calls)) {}
+int OpenatStepping(int folder, const char* name, int flags, int kept) {
+    const int next = PosixCalls().Openat(folder, name, flags, 0);
+    if (folder != kept) {
+        CloseKeepingErrno(folder);
+    }
+    return next;
+}
+
+TScopedPosixCalls::TScopedPosixCalls(TPosixCalls& calls) : FPrevious(current.exchange(&calls)) {}
 
 TScopedPosixCalls::~TScopedPosixCalls() {
-    current.store(previous_);
+    current.store(FPrevious);
 }
 
 } // namespace quillmark

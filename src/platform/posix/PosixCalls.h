@@ -67,6 +67,11 @@ TPosixCalls& PosixCalls();
 // is still the one reported.
 void CloseKeepingErrno(int fd);
 
+// One step down a path: opens name relative to folder (openat with flags), then closes folder
+// unless it is kept (AT_FDCWD, or the caller's own), leaving errno as the open left it. The new
+// descriptor, or -1.
+int OpenatStepping(int folder, const char* name, int flags, int kept);
+
 // Puts calls in place of the real ones until the object is destroyed (tests only).
 class TScopedPosixCalls {
 public:
@@ -76,7 +81,7 @@ public:
     TScopedPosixCalls& operator=(const TScopedPosixCalls&) = delete;
 
 private:
-    TPosixCalls* previous_;
+    TPosixCalls* FPrevious;
 };
 
 } // namespace quillmark

@@ -1,7 +1,6 @@
 #include "platform/DirSearch.h"
 
-#include "core/text/TStringList.h"
-#include "platform/SaveNames.h"
+#include "platform/FolderTreeWalk.h"
 #include "platform/posix/PosixCalls.h"
 #include "platform/posix/PosixPathAt.h"
 
@@ -10,9 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -72,16 +69,18 @@ bool HasWildcards(std::string_view pattern) {
     return pattern.find_first_of("*?") != std::string_view::npos;
 }
 
+// faHidden for a name that begins with ".", which POSIX hides.
+unsigned HiddenBit(std::string_view name) {
+    return name.starts_with('.') ? faHidden : 0;
+}
+
 // The attribute bits of a folder or regular file (as the link's target, for a link).
 unsigned AttributesOf(const struct stat& info, std::string_view name) {
-    unsigned attr = 0;
+    unsigned attr = HiddenBit(name);
     if (S_ISDIR(info.st_mode)) {
         attr |= faDirectory;
     } else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         attr |= faReadOnly;
-    }
-    if (name.starts_with('.')) {
-        attr |= faHidden;
     }
     return attr;
 }
@@ -119,23 +118,57 @@ DIR* OpenFolderStream(int folder, const char* name, int extraFlags) {
     return stream;
 }
 
-// An entry of an open folder as a search over wildcards sees it: a folder or a regular file,
-// or a link to a regular file; anything else (links to folders, broken links, FIFOs, sockets,
-// devices, entries that cannot be examined) is no entry.
-std::optional<unsigned> ListedAttributes(int folder, const char* name) {
-    struct stat info {};
-    if (PosixCalls().Fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return std::nullopt;
-    }
-    if (S_ISLNK(info.st_mode)) {
-        if (PosixCalls().Fstatat(folder, name, &info, 0) != 0 || !S_ISREG(info.st_mode)) {
-            return std::nullopt;
+// Gives each entry of an open folder but "." and ".." to take(fd, entry), fd being the
+// folder's descriptor, in the order of the reads. A read that fails ends the entries: those
+// read so far have been given.
+template <typename TTake> void ForEachEntry(DIR* dir, TTake take) {
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = PosixCalls().Readdir(dir)) {
+        if (!IsDotOrDotDot(entry->d_name)) {
+            take(fd, *entry);
         }
     }
-    if (!IsEntryKind(info)) {
-        return std::nullopt;
+}
+
+enum class TEntryKind { None, File, Folder };
+
+// What an entry of an open folder is to a search over wildcards: a folder, or a regular file
+// or a link to one; anything else (links to folders, broken links, FIFOs, sockets, devices,
+// entries that cannot be examined) is no entry. A link is followed only with followLink: it is
+// no entry otherwise. The type the read gave is taken where it tells; with info, the file
+// system is asked in any case, and info is left holding what it gave (the target's, for a
+// link).
+TEntryKind Classify(int folder, const dirent& entry, bool followLink, struct stat* info) {
+    const unsigned char type =
+        info != nullptr ? static_cast<unsigned char>(DT_UNKNOWN) : entry.d_type;
+    if (type == DT_REG) {
+        return TEntryKind::File;
     }
-    return AttributesOf(info, name);
+    if (type == DT_DIR) {
+        return TEntryKind::Folder;
+    }
+    if (type != DT_LNK && type != DT_UNKNOWN) {
+        return TEntryKind::None;
+    }
+    struct stat own {};
+    struct stat& looked = info != nullptr ? *info : own;
+    bool link = type == DT_LNK;
+    if (!link) {
+        if (PosixCalls().Fstatat(folder, entry.d_name, &looked, AT_SYMLINK_NOFOLLOW) != 0) {
+            return TEntryKind::None;
+        }
+        link = S_ISLNK(looked.st_mode);
+    }
+    if (link) {
+        // Only a link to a regular file counts; links to folders are never entered.
+        return followLink && PosixCalls().Fstatat(folder, entry.d_name, &looked, 0) == 0 &&
+                       S_ISREG(looked.st_mode)
+                   ? TEntryKind::File
+                   : TEntryKind::None;
+    }
+    return S_ISREG(looked.st_mode)   ? TEntryKind::File
+           : S_ISDIR(looked.st_mode) ? TEntryKind::Folder
+                                     : TEntryKind::None;
 }
 
 // The wanted entries of folder whose names match mask, sorted by name bytes. The folder is
@@ -149,20 +182,19 @@ std::vector<TSearchRec> ReadFolder(const std::string& folder, std::string_view m
     if (dir == nullptr) {
         return entries;
     }
-    const int fd = ::dirfd(dir);
-    while (const dirent* entry = PosixCalls().Readdir(dir)) {
-        const char* name = entry->d_name;
-        if (IsDotOrDotDot(name) || !MatchesMask(mask, name)) {
-            continue;
+    ForEachEntry(dir, [&](int fd, const dirent& entry) {
+        struct stat info {};
+        if (MatchesMask(mask, entry.d_name) &&
+            Classify(fd, entry, true, &info) != TEntryKind::None) {
+            const unsigned attr = AttributesOf(info, entry.d_name);
+            if (Wanted(attr, wanted)) {
+                entries.push_back({entry.d_name, attr});
+            }
         }
-        const std::optional<unsigned> attr = ListedAttributes(fd, name);
-        if (attr && Wanted(*attr, wanted)) {
-            entries.push_back({name, *attr});
-        }
-    }
+    });
     PosixCalls().Closedir(dir);
     std::sort(entries.begin(), entries.end(),
-              [](const TSearchRec& a, const TSearchRec& b) { return a.Name < b.Name; });
+              [](const TSearchRec& a, const TSearchRec& b) { return a.name < b.name; });
     return entries;
 }
 
@@ -177,8 +209,8 @@ bool LookUpEntry(const std::string& path, std::string_view name, unsigned wanted
     if (!Wanted(attr, wanted)) {
         return false;
     }
-    rec.Name = name;
-    rec.Attr = attr;
+    rec.name = name;
+    rec.attr = attr;
     return true;
 }
 
@@ -199,7 +231,7 @@ std::vector<TSearchRec> LookUp(const std::string& path, std::string_view name, u
     return entries;
 }
 
-// The walk behind WalkMatchingFiles. Each level of the current path has its own buffers, kept
+// The walk behind WalkFolderTree. Each level of the current path has its own buffers, kept
 // for the next folder at that depth, so that reading a folder allocates nothing per entry: the
 // names it keeps go one after another into one string. A folder with subfolders keeps a
 // descriptor of its own (an anchor) while the walk is below it, so that each subfolder is
@@ -207,8 +239,8 @@ std::vector<TSearchRec> LookUp(const std::string& path, std::string_view name, u
 // folder whose anchor was given up is found again through its path.
 class TTreeWalk {
 public:
-    TTreeWalk(std::string& path, std::string_view mask, TStringList& list)
-        : path_(path), mask_(mask), list_(list) {}
+    TTreeWalk(std::string& path, TFolderTreeVisitor& visitor)
+        : FPath(path), FVisitor(visitor), FPattern(visitor.FilePattern()) {}
     TTreeWalk(const TTreeWalk&) = delete;
     TTreeWalk& operator=(const TTreeWalk&) = delete;
 
@@ -243,32 +275,32 @@ private:
     }
 
     TLevel& Level(std::size_t depth) {
-        if (depth == levels_.size()) {
-            levels_.emplace_back();
+        if (depth == FLevels.size()) {
+            FLevels.emplace_back();
         }
-        return levels_[depth];
+        return FLevels[depth];
     }
 
     // The folder itself: the root is opened through its path (a link is followed there); a
     // subfolder relative to its parent's anchor, and never through a link.
     DIR* Open(std::size_t depth) {
         if (depth == 0) {
-            const TPathAt at(path_.empty() ? std::string("/") : path_);
+            const TPathAt at(FPath.empty() ? std::string("/") : FPath);
             return at.Valid() ? OpenFolderStream(at.Folder(), at.Name().c_str(), 0) : nullptr;
         }
         const int parent = Anchor(depth - 1);
         if (parent == kNoAnchor) {
             return nullptr;
         }
-        const char* name = path_.c_str() + levels_[depth - 1].pathSize + 1;
+        const char* name = FPath.c_str() + FLevels[depth - 1].pathSize + 1;
         return OpenFolderStream(parent, name, O_NOFOLLOW);
     }
 
     // The anchor of the folder at depth, opened again through its path if it was given up.
     int Anchor(std::size_t depth) {
-        TLevel& level = levels_[depth];
+        TLevel& level = FLevels[depth];
         if (level.anchor == kNoAnchor) {
-            const std::string folder = path_.substr(0, level.pathSize);
+            const std::string folder = FPath.substr(0, level.pathSize);
             const TPathAt at(folder.empty() ? std::string("/") : folder);
             if (at.Valid()) {
                 SetAnchor(depth,
@@ -280,56 +312,43 @@ private:
     }
 
     void SetAnchor(std::size_t depth, int fd) {
-        levels_[depth].anchor = fd < 0 ? kNoAnchor : fd;
+        FLevels[depth].anchor = fd < 0 ? kNoAnchor : fd;
         if (depth >= kAnchorLevels) {
             CloseAnchor(depth - kAnchorLevels);
         }
     }
 
     void CloseAnchor(std::size_t depth) {
-        int& anchor = levels_[depth].anchor;
+        int& anchor = FLevels[depth].anchor;
         if (anchor != kNoAnchor) {
             PosixCalls().Close(anchor);
             anchor = kNoAnchor;
         }
     }
 
-    // Keeps name in the level as a file or a folder when a search would deliver it as such.
-    // The entry's type is the read's own; only where that does not tell (an unknown type, or a
-    // link, whose target decides) is the file system asked, and only for a name that could be
-    // kept.
+    // Keeps the entry in the level as a file or a folder when the visitor takes or enters it.
+    // The visitor is asked for each kind the read's type allows; the file system is asked only
+    // where the type does not tell (an unknown type, or a link, whose target decides) and only
+    // for an entry the visitor would keep.
     void Keep(TLevel& level, int folder, const dirent& entry) {
-        const char* name = entry.d_name;
-        const bool fileName = MatchesMask(mask_, name) && !IsSaveHelperName(name);
-        const bool folderName = name[0] != '.';
-        if (!fileName && !folderName) {
+        const std::string_view name = entry.d_name;
+        const unsigned hidden = HiddenBit(name);
+        const bool canBeFile =
+            entry.d_type == DT_REG || entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN;
+        const bool canBeFolder = entry.d_type == DT_DIR || entry.d_type == DT_UNKNOWN;
+        const bool takenFile =
+            canBeFile && MatchesMask(FPattern, name) && FVisitor.TakesFile(name, hidden);
+        const bool enteredFolder = canBeFolder && FVisitor.EntersFolder(name, faDirectory | hidden);
+        if (!takenFile && !enteredFolder) {
             return;
         }
-        bool file = entry.d_type == DT_REG;
-        bool subfolder = entry.d_type == DT_DIR;
-        if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
-            struct stat info {};
-            bool link = entry.d_type == DT_LNK;
-            if (!link) {
-                if (PosixCalls().Fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                    return;
-                }
-                link = S_ISLNK(info.st_mode);
-            }
-            // Only a link to a regular file counts; links to folders are never entered.
-            if (link && (!fileName || PosixCalls().Fstatat(folder, name, &info, 0) != 0)) {
-                return;
-            }
-            file = S_ISREG(info.st_mode);
-            subfolder = !link && S_ISDIR(info.st_mode);
-        }
-        std::vector<TName>* kept = file && fileName          ? &level.files
-                                   : subfolder && folderName ? &level.folders
-                                                             : nullptr;
+        const TEntryKind kind = Classify(folder, entry, takenFile, nullptr);
+        std::vector<TName>* kept = kind == TEntryKind::File && takenFile         ? &level.files
+                                   : kind == TEntryKind::Folder && enteredFolder ? &level.folders
+                                                                                 : nullptr;
         if (kept != nullptr) {
-            const std::size_t size = std::strlen(name);
-            kept->push_back({level.names.size(), size});
-            level.names.append(name, size);
+            kept->push_back({level.names.size(), name.size()});
+            level.names.append(name);
         }
     }
 
@@ -340,17 +359,13 @@ private:
         level.names.clear();
         level.files.clear();
         level.folders.clear();
-        level.pathSize = path_.size();
+        level.pathSize = FPath.size();
         DIR* dir = Open(depth);
         if (dir == nullptr) {
             return false;
         }
+        ForEachEntry(dir, [&](int fd, const dirent& entry) { Keep(level, fd, entry); });
         const int fd = ::dirfd(dir);
-        while (const dirent* entry = PosixCalls().Readdir(dir)) {
-            if (!IsDotOrDotDot(entry->d_name)) {
-                Keep(level, fd, *entry);
-            }
-        }
         struct stat info {};
         const bool searchable = (level.files.empty() && level.folders.empty()) ||
                                 PosixCalls().Fstatat(fd, ".", &info, 0) == 0;
@@ -365,29 +380,29 @@ private:
         if (!Read(depth)) {
             return;
         }
-        TLevel& level = levels_[depth];
-        path_.push_back(kPathSeparator);
-        const std::size_t prefixSize = path_.size();
+        TLevel& level = FLevels[depth];
+        FPath.push_back(kPathSeparator);
+        const std::size_t prefixSize = FPath.size();
         SortByName(level, level.files);
         for (const TName name : level.files) {
-            path_.append(NameOf(level, name));
-            list_.Add(path_);
-            path_.resize(prefixSize);
+            FPath.append(NameOf(level, name));
+            FVisitor.FoundFile(FPath);
+            FPath.resize(prefixSize);
         }
         SortByName(level, level.folders);
         for (const TName name : level.folders) {
-            path_.append(NameOf(level, name));
+            FPath.append(NameOf(level, name));
             ListFolder(depth + 1);
-            path_.resize(prefixSize);
+            FPath.resize(prefixSize);
         }
         CloseAnchor(depth);
-        path_.resize(prefixSize - 1);
+        FPath.resize(prefixSize - 1);
     }
 
-    std::string& path_;
-    const std::string_view mask_;
-    TStringList& list_;
-    std::deque<TLevel> levels_; // a deque: a level stays in place while deeper ones are added
+    std::string& FPath;
+    TFolderTreeVisitor& FVisitor;
+    const std::string_view FPattern;
+    std::deque<TLevel> FLevels; // a deque: a level stays in place while deeper ones are added
 };
 
 } // namespace
@@ -397,7 +412,7 @@ struct TDirSearch::TState {
     std::size_t next = 0;
 };
 
-TDirSearch::TDirSearch() : state_(std::make_unique<TState>()) {}
+TDirSearch::TDirSearch() : FState(std::make_unique<TState>()) {}
 
 TDirSearch::~TDirSearch() = default;
 
@@ -411,24 +426,24 @@ bool TDirSearch::FindFirst(const std::string& pattern, unsigned attr, TSearchRec
         const std::string folder = cut == std::string::npos ? "."
                                    : cut == 0               ? "/"
                                                             : pattern.substr(0, cut);
-        state_->entries = ReadFolder(folder, name, attr);
+        FState->entries = ReadFolder(folder, name, attr);
     } else {
-        state_->entries = LookUp(pattern, name, attr);
+        FState->entries = LookUp(pattern, name, attr);
     }
     return FindNext(rec);
 }
 
 bool TDirSearch::FindNext(TSearchRec& rec) {
-    if (state_->next >= state_->entries.size()) {
+    if (FState->next >= FState->entries.size()) {
         return false;
     }
-    rec = std::move(state_->entries[state_->next++]);
+    rec = std::move(FState->entries[FState->next++]);
     return true;
 }
 
 void TDirSearch::FindClose() {
-    std::vector<TSearchRec>().swap(state_->entries);
-    state_->next = 0;
+    std::vector<TSearchRec>().swap(FState->entries);
+    FState->next = 0;
 }
 
 bool FindExactName(const std::string& path, unsigned attr, TSearchRec& rec) {
@@ -440,8 +455,8 @@ bool DirectoryExists(const std::string& path) {
     return StatPath(path, info) && S_ISDIR(info.st_mode);
 }
 
-void WalkMatchingFiles(std::string& folder, std::string_view mask, TStringList& list) {
-    TTreeWalk(folder, mask, list).Run();
+void WalkFolderTree(std::string& folder, TFolderTreeVisitor& visitor) {
+    TTreeWalk(folder, visitor).Run();
 }
 
 } // namespace quillmark

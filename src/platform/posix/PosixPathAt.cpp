@@ -22,19 +22,16 @@ int OpenFolderInPieces(int base, std::string folder) {
         if (end - begin >= PATH_MAX) {
             end = folder.rfind('/', begin + PATH_MAX - 1);
             if (end == std::string::npos || end <= begin) {
+                if (base != AT_FDCWD) {
+                    CloseKeepingErrno(base);
+                }
                 errno = ENAMETOOLONG;
-                end = std::string::npos;
+                return -1;
             }
         }
-        int next = -1;
-        if (end != std::string::npos) {
-            const std::string piece = folder.substr(begin, end - begin);
-            next = PosixCalls().Openat(base, piece.empty() ? "/" : piece.c_str(),
-                                       O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
-        }
-        if (base != AT_FDCWD) {
-            CloseKeepingErrno(base);
-        }
+        const std::string piece = folder.substr(begin, end - begin);
+        const int next = OpenatStepping(base, piece.empty() ? "/" : piece.c_str(),
+                                        O_PATH | O_DIRECTORY | O_CLOEXEC, AT_FDCWD);
         if (next < 0) {
             return -1;
         }

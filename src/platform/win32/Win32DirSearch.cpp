@@ -1,6 +1,9 @@
 #include "platform/DirSearch.h"
 
+#include "platform/FolderTreeWalk.h"
 #include "platform/win32/Win32.h"
+
+#include <string_view>
 
 namespace quillmark {
 
@@ -8,6 +11,8 @@ namespace {
 
 constexpr unsigned kSpecialAttributes = faHidden | faSysFile | faVolumeID | faDirectory;
 constexpr DWORD kFolderLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+// Every entry, as the walk's search for folders asks for it.
+constexpr std::string_view kEveryName = "*.*";
 
 bool HasWildcards(const std::string& pattern) {
     return pattern.find_first_of("*?") != std::string::npos;
@@ -33,8 +38,8 @@ bool SkipUnwanted(HANDLE handle, unsigned excluded, bool skipLinks, WIN32_FIND_D
 }
 
 void Fill(const WIN32_FIND_DATAA& data, TSearchRec& rec) {
-    rec.Name = data.cFileName;
-    rec.Attr = static_cast<unsigned>(data.dwFileAttributes) & faAnyFile;
+    rec.name = data.cFileName;
+    rec.attr = static_cast<unsigned>(data.dwFileAttributes) & faAnyFile;
 }
 
 } // namespace
@@ -45,7 +50,7 @@ struct TDirSearch::TState {
     bool skipLinks = false; // a search over wildcards passes over folder links
 };
 
-TDirSearch::TDirSearch() : state_(std::make_unique<TState>()) {}
+TDirSearch::TDirSearch() : FState(std::make_unique<TState>()) {}
 
 TDirSearch::~TDirSearch() {
     FindClose();
@@ -53,12 +58,12 @@ TDirSearch::~TDirSearch() {
 
 bool TDirSearch::FindFirst(const std::string& pattern, unsigned attr, TSearchRec& rec) {
     FindClose();
-    state_->excluded = kSpecialAttributes & ~attr;
-    state_->skipLinks = HasWildcards(pattern);
+    FState->excluded = kSpecialAttributes & ~attr;
+    FState->skipLinks = HasWildcards(pattern);
     WIN32_FIND_DATAA data{};
-    state_->handle = ::FindFirstFileA(pattern.c_str(), &data);
-    if (state_->handle == INVALID_HANDLE_VALUE ||
-        !SkipUnwanted(state_->handle, state_->excluded, state_->skipLinks, data)) {
+    FState->handle = ::FindFirstFileA(pattern.c_str(), &data);
+    if (FState->handle == INVALID_HANDLE_VALUE ||
+        !SkipUnwanted(FState->handle, FState->excluded, FState->skipLinks, data)) {
         return false;
     }
     Fill(data, rec);
@@ -66,12 +71,12 @@ bool TDirSearch::FindFirst(const std::string& pattern, unsigned attr, TSearchRec
 }
 
 bool TDirSearch::FindNext(TSearchRec& rec) {
-    if (state_->handle == INVALID_HANDLE_VALUE) {
+    if (FState->handle == INVALID_HANDLE_VALUE) {
         return false;
     }
     WIN32_FIND_DATAA data{};
-    if (!::FindNextFileA(state_->handle, &data) ||
-        !SkipUnwanted(state_->handle, state_->excluded, state_->skipLinks, data)) {
+    if (!::FindNextFileA(FState->handle, &data) ||
+        !SkipUnwanted(FState->handle, FState->excluded, FState->skipLinks, data)) {
         return false;
     }
     Fill(data, rec);
@@ -79,9 +84,9 @@ bool TDirSearch::FindNext(TSearchRec& rec) {
 }
 
 void TDirSearch::FindClose() {
-    if (state_->handle != INVALID_HANDLE_VALUE) {
-        ::FindClose(state_->handle);
-        state_->handle = INVALID_HANDLE_VALUE;
+    if (FState->handle != INVALID_HANDLE_VALUE) {
+        ::FindClose(FState->handle);
+        FState->handle = INVALID_HANDLE_VALUE;
     }
 }
 
@@ -98,6 +103,40 @@ bool FindExactName(const std::string& path, unsigned attr, TSearchRec& rec) {
 bool DirectoryExists(const std::string& path) {
     const DWORD attr = ::GetFileAttributesA(path.c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Both searches of a folder go over one growing path: folder is extended by each entry's name
+// and cut back again, so no name is built apart.
+void WalkFolderTree(std::string& folder, TFolderTreeVisitor& visitor) {
+    const std::size_t folderSize = folder.size();
+    folder.push_back(kPathSeparator);
+    const std::size_t prefixSize = folder.size();
+    TDirSearch search;
+    TSearchRec rec;
+    // Gives each entry that a search of the folder for pattern delivers to take, with the
+    // entry's full name in folder.
+    const auto searchFor = [&](std::string_view pattern, auto take) {
+        folder.append(pattern);
+        bool found = search.FindFirst(folder, faAnyFile, rec);
+        folder.resize(prefixSize);
+        for (; found; found = search.FindNext(rec)) {
+            folder.append(rec.name);
+            take();
+            folder.resize(prefixSize);
+        }
+        search.FindClose();
+    };
+    searchFor(visitor.FilePattern(), [&] {
+        if (visitor.TakesFile(rec.name, rec.attr)) {
+            visitor.FoundFile(folder);
+        }
+    });
+    searchFor(kEveryName, [&] {
+        if (visitor.EntersFolder(rec.name, rec.attr)) {
+            WalkFolderTree(folder, visitor);
+        }
+    });
+    folder.resize(folderSize);
 }
 
 } // namespace quillmark

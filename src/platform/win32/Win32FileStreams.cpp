@@ -4,6 +4,9 @@
 #include "platform/SaveNames.h"
 
 #include "platform/win32/Win32.h"
+#include "platform/win32/Win32Handle.h"
+#include "platform/win32/Win32Io.h"
+#include "platform/win32/Win32TempFileBeside.h"
 
 #include <algorithm>
 #include <array>
@@ -21,61 +24,6 @@ constexpr DWORD kRefusedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HI
 // The settable attributes that a replaced file keeps (the refused ones are never there).
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
                                   FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
-// ReadFile and WriteFile move at most a DWORD's worth of bytes per call.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
-
-// Closes a file handle when it goes out of scope, unless it was closed explicitly.
-class THandle {
-public:
-    explicit THandle(HANDLE handle) : handle_(handle) {}
-    ~THandle() {
-        if (Valid()) {
-            ::CloseHandle(handle_);
-        }
-    }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-
-    HANDLE Get() const { return handle_; }
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // Closes now and tells whether the close succeeded (a late write error shows here).
-    bool Close() {
-        const HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return ::CloseHandle(handle) != 0;
-    }
-
-private:
-    HANDLE handle_;
-};
-
-// Opens a file for the save: no sharing while it is written.
-HANDLE OpenForWriting(const std::string& name, DWORD disposition) {
-    return ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-bool WriteAll(HANDLE file, std::string_view bytes, std::uint64_t offset) {
-    while (!bytes.empty()) {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        const auto size = static_cast<DWORD>(std::min(bytes.size(), kMaxTransfer));
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), size, &written, &at) || written == 0) {
-            return false;
-        }
-        bytes.remove_prefix(written);
-        offset += written;
-    }
-    return true;
-}
-
-bool SetSize(HANDLE file, std::uint64_t size) {
-    LARGE_INTEGER at{};
-    at.QuadPart = static_cast<LONGLONG>(size);
-    return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
-}
 
 // The name as a UTF-16 string that names the same file as the 8-bit name does in the ANSI
 // file calls.
@@ -101,46 +49,9 @@ bool Unchanged(const BY_HANDLE_FILE_INFORMATION& now, const BY_HANDLE_FILE_INFOR
            now.ftLastWriteTime.dwHighDateTime == then.ftLastWriteTime.dwHighDateTime;
 }
 
-// The name of another entry of the folder that holds fileName.
-std::string SiblingOf(const std::string& fileName, const std::string& name) {
-    const std::size_t slash = fileName.find_last_of("\\/");
-    return slash == std::string::npos ? name : fileName.substr(0, slash + 1) + name;
-}
-
 std::string BaseNameOf(const std::string& fileName) {
     const std::size_t slash = fileName.find_last_of("\\/");
     return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
-// Creates a new file of the save's own beside fileName, under a name that newName gives, and
-// opens it for writing. A name taken already (left by a process that had the same id) is
-// passed over for the next.
-template <typename TNewName>
-HANDLE CreateBeside(const std::string& fileName, TNewName newName, std::string& fullName) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fullName = SiblingOf(fileName, newName());
-        const HANDLE file = OpenForWriting(fullName, CREATE_NEW);
-        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
-            return file;
-        }
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
-// Gives the whole copy tempName the backup's name beside fileName; empty when no name can be
-// had. A name taken already is passed over for the next.
-std::string NameBackup(const std::string& fileName, const std::string& tempName) {
-    const std::string baseName = BaseNameOf(fileName);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string backupName = SiblingOf(fileName, BackupFileName(baseName));
-        if (::MoveFileExA(tempName.c_str(), backupName.c_str(), 0)) {
-            return backupName;
-        }
-        if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
-    return {};
 }
 
 // Copies what the file holds from its start to a new backup file beside it and gives the
@@ -148,41 +59,13 @@ std::string NameBackup(const std::string& fileName, const std::string& tempName)
 // under a temporary name and takes the backup's name only once it is whole, so a backup that
 // outlives the program always holds the old content whole.
 std::string MakeBackup(const std::string& fileName, HANDLE file) {
-    std::string tempName;
-    THandle backup(CreateBeside(fileName, TemporaryFileName, tempName));
-    if (!backup.Valid()) {
+    TTempFileBeside backup(fileName, TemporaryFileName);
+    const std::string baseName = BaseNameOf(fileName);
+    if (!backup.Valid() || !CopyWhole(file, backup.Get()) || !backup.Close() ||
+        !backup.RenameAs([&] { return BackupFileName(baseName); })) {
         return {};
     }
-    std::array<char, 64 * 1024> chunk;
-    std::uint64_t at = 0;
-    bool copied = true;
-    for (;;) {
-        OVERLAPPED from{};
-        from.Offset = static_cast<DWORD>(at);
-        from.OffsetHigh = static_cast<DWORD>(at >> 32);
-        DWORD got = 0;
-        if (!::ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &got, &from)) {
-            copied = ::GetLastError() == ERROR_HANDLE_EOF;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        if (!WriteAll(backup.Get(), std::string_view(chunk.data(), got), at)) {
-            copied = false;
-            break;
-        }
-        at += got;
-    }
-    if (copied && backup.Close()) {
-        std::string backupName = NameBackup(fileName, tempName);
-        if (!backupName.empty()) {
-            return backupName;
-        }
-    }
-    backup.Close();
-    ::DeleteFileA(tempName.c_str());
-    return {};
+    return backup.Name();
 }
 
 // Writes bytes to a temporary file and replaces target by it, which keeps the target's
@@ -191,34 +74,32 @@ std::string MakeBackup(const std::string& fileName, HANDLE file) {
 // be done; the caller then writes in place. On success, made is the new file's identity.
 bool ReplaceThroughTemporary(const std::string& target, DWORD attributes, std::string_view bytes,
                              TFileIdentity& made) {
-    std::string tempName;
-    THandle temp(CreateBeside(target, TemporaryFileName, tempName));
+    TTempFileBeside temp(target, TemporaryFileName);
     if (!temp.Valid()) {
         return false;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(temp.Get(), &info) || !WriteAll(temp.Get(), bytes, 0) ||
         !temp.Close()) {
-        temp.Close();
-        ::DeleteFileA(tempName.c_str());
         return false;
     }
-    if (!::ReplaceFileW(Widen(target).c_str(), Widen(tempName).c_str(), nullptr, 0, nullptr,
+    if (!::ReplaceFileW(Widen(target).c_str(), Widen(temp.Name()).c_str(), nullptr, 0, nullptr,
                         nullptr)) {
         // This one failure has removed the target already: the new content is all there is,
         // so it takes the target's name (should even that fail, it stays where it is).
         if (::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
             ::GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            temp.Keep();
             const bool moved =
-                ::MoveFileExA(tempName.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+                ::MoveFileExA(temp.Name().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
             if (moved) {
                 made = IdentityOf(info);
             }
             return moved;
         }
-        ::DeleteFileA(tempName.c_str());
         return false;
     }
+    temp.Keep();
     made = IdentityOf(info);
     const DWORD kept = attributes & kKeptAttributes;
     ::SetFileAttributesA(target.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
@@ -275,45 +156,45 @@ class TSourceFile::TImpl {
 public:
     // The root of a listed tree changes nothing here.
     explicit TImpl(const std::string& fileName, std::optional<std::string_view> = {})
-        : name_(fileName) {}
+        : FName(fileName) {}
 
     // Opens the file for reading, other programs may read but not write it meanwhile; 0, or
     // the error of the failure (ERROR_BAD_FILE_TYPE for what is not a file on a disk).
     DWORD Open() {
-        read_ = std::make_unique<THandle>(::CreateFileA(name_.c_str(), GENERIC_READ,
+        FRead = std::make_unique<THandle>(::CreateFileA(FName.c_str(), GENERIC_READ,
                                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!read_->Valid()) {
+        if (!FRead->Valid()) {
             return ::GetLastError();
         }
-        if (::GetFileType(read_->Get()) != FILE_TYPE_DISK ||
-            !::GetFileInformationByHandle(read_->Get(), &opened_) ||
-            (opened_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            read_.reset();
+        if (::GetFileType(FRead->Get()) != FILE_TYPE_DISK ||
+            !::GetFileInformationByHandle(FRead->Get(), &FOpened) ||
+            (FOpened.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            FRead.reset();
             return ERROR_BAD_FILE_TYPE;
         }
-        identity_ = IdentityOf(opened_);
+        FIdentity = IdentityOf(FOpened);
         return 0;
     }
 
-    const TFileIdentity& Identity() const { return identity_; }
+    const TFileIdentity& Identity() const { return FIdentity; }
 
     // Reads up to the size the file had when opened, then on until the end, in case it grew;
     // what comes after the expected size goes through a chunk buffer, so a file that did not
     // grow stays in the one allocation of its exact size. The file is closed afterwards.
     std::string Read() {
-        std::string content((std::size_t{opened_.nFileSizeHigh} << 32) | opened_.nFileSizeLow,
+        std::string content((std::size_t{FOpened.nFileSizeHigh} << 32) | FOpened.nFileSizeLow,
                             '\0');
         std::size_t filled = 0;
         std::array<char, 64 * 1024> overflow;
-        for (; read_ != nullptr;) {
+        for (; FRead != nullptr;) {
             const bool full = filled == content.size();
             char* const into = full ? overflow.data() : content.data() + filled;
             const std::size_t room = full ? overflow.size() : content.size() - filled;
             DWORD got = 0;
-            if (!::ReadFile(read_->Get(), into, static_cast<DWORD>(std::min(room, kMaxTransfer)),
+            if (!::ReadFile(FRead->Get(), into, static_cast<DWORD>(std::min(room, kMaxTransfer)),
                             &got, nullptr)) {
-                throw EFOpenError(name_);
+                throw EFOpenError(FName);
             }
             if (got == 0) {
                 break;
@@ -323,27 +204,27 @@ public:
             }
             filled += got;
         }
-        read_.reset();
+        FRead.reset();
         content.resize(filled);
         return content;
     }
 
     void Save(std::string_view bytes) {
-        read_.reset();
+        FRead.reset();
         const TSaveInWork inWork;
-        const DWORD attributes = ::GetFileAttributesA(name_.c_str());
+        const DWORD attributes = ::GetFileAttributesA(FName.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
-            throw EFChangedError(name_);
+            throw EFChangedError(FName);
         }
         // Checked first, because a replacement would accept a read-only, hidden or system file.
         if ((attributes & kRefusedAttributes) != 0) {
-            throw EFCreateError(name_);
+            throw EFCreateError(FName);
         }
         if (!ProbeForWriting(attributes) &&
-            ReplaceThroughTemporary(name_, attributes, bytes, identity_)) {
+            ReplaceThroughTemporary(FName, attributes, bytes, FIdentity)) {
             return;
         }
-        WriteInPlace(name_, bytes);
+        WriteInPlace(FName, bytes);
     }
 
 private:
@@ -353,27 +234,27 @@ private:
     // content is reached by more than this one name (hard links) or through a link: a
     // replacement would split the name from the content, so such a file is written in place.
     bool ProbeForWriting(DWORD attributes) {
-        THandle file(OpenForWriting(name_, OPEN_EXISTING));
+        THandle file(OpenForWriting(FName, OPEN_EXISTING));
         if (!file.Valid()) {
-            if (::GetFileAttributesA(name_.c_str()) == INVALID_FILE_ATTRIBUTES) {
-                throw EFChangedError(name_);
+            if (::GetFileAttributesA(FName.c_str()) == INVALID_FILE_ATTRIBUTES) {
+                throw EFChangedError(FName);
             }
-            throw EFCreateError(name_);
+            throw EFCreateError(FName);
         }
         BY_HANDLE_FILE_INFORMATION now{};
         if (!::GetFileInformationByHandle(file.Get(), &now)) {
-            throw EFCreateError(name_);
+            throw EFCreateError(FName);
         }
-        if (!Unchanged(now, opened_)) {
-            throw EFChangedError(name_);
+        if (!Unchanged(now, FOpened)) {
+            throw EFChangedError(FName);
         }
         return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || now.nNumberOfLinks > 1;
     }
 
-    const std::string name_;
-    std::unique_ptr<THandle> read_;
-    BY_HANDLE_FILE_INFORMATION opened_{};
-    TFileIdentity identity_;
+    const std::string FName;
+    std::unique_ptr<THandle> FRead;
+    BY_HANDLE_FILE_INFORMATION FOpened{};
+    TFileIdentity FIdentity;
 };
 
 } // namespace quillmark

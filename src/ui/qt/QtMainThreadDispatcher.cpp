@@ -10,7 +10,7 @@ void TQtMainThreadDispatcher::Wake() {
     // Not a blocking queued call: the worker already waits inside the channel, and a wait on
     // the main thread serves the channel directly, so nothing here can deadlock.
     QMetaObject::invokeMethod(
-        &context_, [this] { channel_.ServePending(); }, Qt::QueuedConnection);
+        &FContext, [this] { FChannel.ServePending(); }, Qt::QueuedConnection);
 }
 
 } // namespace quillmark

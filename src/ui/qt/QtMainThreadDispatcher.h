@@ -17,13 +17,13 @@ public:
     TQtMainThreadDispatcher();
     ~TQtMainThreadDispatcher() override = default;
 
-    TCallChannel& Channel() { return channel_; }
+    TCallChannel& Channel() { return FChannel; }
     void Wake() override;
 
 private:
-    QObject context_; // lives on the main thread; queued calls run in its thread
-    TCallChannel channel_{this};
-    TScopedMainCallChannel scope_{channel_};
+    QObject FContext; // lives on the main thread; queued calls run in its thread
+    TCallChannel FChannel{this};
+    TScopedMainCallChannel FScope{FChannel};
 };
 
 } // namespace quillmark

@@ -28,12 +28,12 @@ extern "C" void OnQuitSignal(int) {
 } // namespace
 
 TQuitSignals::TQuitSignals() {
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::runtime_error("cannot create the pipe for the quit signals");
     }
-    writeEnd.store(pipe_[1]);
-    notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &TQuitSignals::Received);
+    writeEnd.store(FPipe[1]);
+    FNotifier = std::make_unique<QSocketNotifier>(FPipe[0], QSocketNotifier::Read);
+    connect(FNotifier.get(), &QSocketNotifier::activated, this, &TQuitSignals::Received);
     struct sigaction action {};
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
@@ -41,7 +41,7 @@ TQuitSignals::TQuitSignals() {
     sigset_t handled;
     sigemptyset(&handled);
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        sigaction(kSignals[i], &action, &previous_[i]);
+        sigaction(kSignals[i], &action, &FPrevious[i]);
         sigaddset(&handled, kSignals[i]);
     }
     // A parent may have started us with these signals blocked; now that they are handled, let
@@ -51,17 +51,17 @@ TQuitSignals::TQuitSignals() {
 
 TQuitSignals::~TQuitSignals() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        sigaction(kSignals[i], &previous_[i], nullptr);
+        sigaction(kSignals[i], &FPrevious[i], nullptr);
     }
     writeEnd.store(-1);
-    notifier_.reset();
-    ::close(pipe_[0]);
-    ::close(pipe_[1]);
+    FNotifier.reset();
+    ::close(FPipe[0]);
+    ::close(FPipe[1]);
 }
 
 void TQuitSignals::Received() {
     char bytes[16];
-    while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
+    while (::read(FPipe[0], bytes, sizeof bytes) > 0) {
     }
     QCoreApplication::quit();
 }

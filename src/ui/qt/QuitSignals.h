@@ -28,9 +28,9 @@ public:
 private:
     void Received();
 
-    int pipe_[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> notifier_;
-    std::array<struct sigaction, kSignals.size()> previous_{};
+    int FPipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> FNotifier;
+    std::array<struct sigaction, kSignals.size()> FPrevious{};
 };
 
 } // namespace quillmark

@@ -15,16 +15,16 @@ TCapturedAddresses* capture = nullptr;
 
 void OpenAddress(const QString& address) {
     if (capture != nullptr) {
-        capture->addresses_.append(address);
+        capture->FAddresses.append(address);
         return;
     }
     QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
-TCapturedAddresses::TCapturedAddresses() : previous_(std::exchange(capture, this)) {}
+TCapturedAddresses::TCapturedAddresses() : FPrevious(std::exchange(capture, this)) {}
 
 TCapturedAddresses::~TCapturedAddresses() {
-    capture = previous_;
+    capture = FPrevious;
 }
 
 } // namespace quillmark

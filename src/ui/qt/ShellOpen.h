@@ -18,12 +18,12 @@ public:
     TCapturedAddresses(const TCapturedAddresses&) = delete;
     TCapturedAddresses& operator=(const TCapturedAddresses&) = delete;
 
-    const QStringList& Addresses() const { return addresses_; }
+    const QStringList& Addresses() const { return FAddresses; }
 
 private:
     friend void OpenAddress(const QString& address);
-    QStringList addresses_;
-    TCapturedAddresses* previous_;
+    QStringList FAddresses;
+    TCapturedAddresses* FPrevious;
 };
 
 } // namespace quillmark

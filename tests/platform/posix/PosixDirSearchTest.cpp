@@ -1,4 +1,6 @@
 #include "platform/DirSearch.h"
+#include "platform/FolderTreeWalk.h"
+#include "platform/posix/PosixCalls.h"
 
 #include "support/TempDir.h"
 
@@ -9,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -35,7 +38,7 @@ std::vector<TSearchRec> SearchAll(const std::string& pattern, unsigned wanted) {
 std::string Names(const std::vector<TSearchRec>& found) {
     std::string names;
     for (const TSearchRec& rec : found) {
-        names += (names.empty() ? "" : " ") + rec.Name;
+        names += (names.empty() ? "" : " ") + rec.name;
     }
     return names;
 }
@@ -90,8 +93,8 @@ TEST_F(DirSearchFolder, DeliversEveryEntrySortedByNameBytesWithItsAttributes) {
     };
     ASSERT_EQ(found.size(), expected.size()) << Names(found);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(found[i].Name, expected[i].first);
-        EXPECT_EQ(found[i].Attr, expected[i].second) << found[i].Name;
+        EXPECT_EQ(found[i].name, expected[i].first);
+        EXPECT_EQ(found[i].attr, expected[i].second) << found[i].name;
     }
 }
 
@@ -156,8 +159,8 @@ TEST(DirSearch, WildcardSearchDeliversOnlyFoldersFilesAndLinksToFiles) {
     const std::vector<TSearchRec> found = SearchAll(dir / "*.java", faAnyFile);
     EXPECT_EQ(Names(found), "FileLink.java Real.java Sub.java");
     ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(found[0].Attr, 0u);
-    EXPECT_EQ(found[2].Attr, faDirectory);
+    EXPECT_EQ(found[0].attr, 0u);
+    EXPECT_EQ(found[2].attr, faDirectory);
     // The folder part of a pattern is followed when it is a link.
     EXPECT_EQ(Names(SearchAll(dir / "FolderLink.java/*", faAnyFile)), "Inner.java");
 }
@@ -198,8 +201,8 @@ TEST(DirSearch, PathWithoutWildcardsLooksUpThatOneName) {
             continue;
         }
         ASSERT_EQ(found.size(), 1u) << c.pattern;
-        EXPECT_EQ(found[0].Name, c.name);
-        EXPECT_EQ(found[0].Attr, c.attr) << c.pattern;
+        EXPECT_EQ(found[0].name, c.name);
+        EXPECT_EQ(found[0].attr, c.attr) << c.pattern;
     }
 }
 
@@ -224,9 +227,9 @@ TEST(DirSearch, FolderIsReadWholeAndClosedBeforeTheFirstEntry) {
     // What happens to the folder from now on does not change what is delivered.
     ASSERT_EQ(::unlink((dir / "B.java").c_str()), 0);
     WriteFile(dir / "C.java", "x");
-    EXPECT_EQ(rec.Name, "A.java");
+    EXPECT_EQ(rec.name, "A.java");
     ASSERT_TRUE(search.FindNext(rec));
-    EXPECT_EQ(rec.Name, "B.java");
+    EXPECT_EQ(rec.name, "B.java");
     EXPECT_FALSE(search.FindNext(rec));
     EXPECT_FALSE(search.FindNext(rec));
 }
@@ -241,7 +244,7 @@ TEST(DirSearch, SearchCanBeEndedEarlyAndStartedAgain) {
     search.FindClose();
     EXPECT_FALSE(search.FindNext(rec));
     ASSERT_TRUE(search.FindFirst(dir / "*", faAnyFile, rec));
-    EXPECT_EQ(rec.Name, "A.java");
+    EXPECT_EQ(rec.name, "A.java");
     // A failed start leaves nothing of the earlier search behind.
     EXPECT_FALSE(search.FindFirst(dir / "missing/*", faAnyFile, rec));
     EXPECT_FALSE(search.FindNext(rec));
@@ -252,8 +255,8 @@ TEST(DirSearch, PatternInTheRootFolderSearchesTheRoot) {
     const std::vector<TSearchRec> found = SearchAll("/*", faDirectory);
     ASSERT_FALSE(found.empty());
     for (const TSearchRec& rec : found) {
-        EXPECT_FALSE(rec.Name.empty());
-        EXPECT_EQ(rec.Name.find('/'), std::string::npos) << rec.Name;
+        EXPECT_FALSE(rec.name.empty());
+        EXPECT_EQ(rec.name.find('/'), std::string::npos) << rec.name;
     }
 }
 
@@ -279,6 +282,85 @@ TEST(DirSearch, DirectoryExistsForFoldersAndLinksToThem) {
     for (const auto& c : cases) {
         EXPECT_EQ(DirectoryExists(c.path), c.exists) << c.path;
     }
+}
+
+// A visitor that answers from two sets of names and writes down what it is asked and told.
+class TRecordingVisitor : public TFolderTreeVisitor {
+public:
+    TRecordingVisitor(std::vector<std::string> files, std::vector<std::string> folders)
+        : FFiles(std::move(files)), FFolders(std::move(folders)) {}
+
+    std::string_view FilePattern() const override { return "*.java"; }
+    bool TakesFile(std::string_view name, unsigned attr) const override {
+        return Answer(FFiles, "file ", name, attr);
+    }
+    bool EntersFolder(std::string_view name, unsigned attr) const override {
+        return Answer(FFolders, "folder ", name, attr);
+    }
+    void FoundFile(const std::string& path) override { found.push_back(path); }
+
+    mutable std::vector<std::string> asked; // "file NAME ATTR" or "folder NAME ATTR", sorted
+    std::vector<std::string> found;
+
+private:
+    bool Answer(const std::vector<std::string>& yes, const char* kind, std::string_view name,
+                unsigned attr) const {
+        asked.push_back(kind + std::string(name) + " " + std::to_string(attr));
+        std::sort(asked.begin(), asked.end());
+        return std::find(yes.begin(), yes.end(), name) != yes.end();
+    }
+
+    const std::vector<std::string> FFiles;
+    const std::vector<std::string> FFolders;
+};
+
+class TCountedLooks : public TPosixCalls {
+public:
+    int Fstatat(int folder, const char* path, struct stat* info, int flags) override {
+        ++looks;
+        return TPosixCalls::Fstatat(folder, path, info, flags);
+    }
+    int looks = 0;
+};
+
+// The walk offers each entry to the visitor with the bits it knows, and follows its answers:
+// taken files in name-byte order, then the folders it enters, at once; a link to a folder is
+// never entered, and an entry the visitor refuses is never looked at.
+TEST(FolderTreeWalk, FollowsTheVisitorsAnswers) {
+    TTempDir dir;
+    for (const char* name : {"B.java", ".A.java", "C.txt"}) {
+        WriteFile(dir / name, "x");
+    }
+    MakeFolder(dir / "sub");
+    MakeFolder(dir / ".kept");
+    WriteFile(dir / "sub/D.java", "x");
+    WriteFile(dir / ".kept/E.java", "x");
+    MakeLink("B.java", dir / "link.java");
+    MakeLink("sub", dir / "folder.java");
+
+    TRecordingVisitor all({".A.java", "B.java", "link.java", "folder.java", "D.java", "E.java"},
+                          {"sub", ".kept"});
+    std::string root = dir.Path();
+    WalkFolderTree(root, all);
+    EXPECT_EQ(root, dir.Path());
+    EXPECT_EQ(all.found,
+              (std::vector<std::string>{dir / ".A.java", dir / "B.java", dir / "link.java",
+                                        dir / ".kept/E.java", dir / "sub/D.java"}));
+    const std::string hidden = std::to_string(faHidden);
+    const std::string folder = std::to_string(faDirectory);
+    const std::string hiddenFolder = std::to_string(faDirectory | faHidden);
+    EXPECT_EQ(all.asked,
+              (std::vector<std::string>{"file .A.java " + hidden, "file B.java 0", "file D.java 0",
+                                        "file E.java 0", "file folder.java 0", "file link.java 0",
+                                        "folder .kept " + hiddenFolder, "folder sub " + folder}));
+
+    TRecordingVisitor none({}, {});
+    TCountedLooks calls;
+    const TScopedPosixCalls scope(calls);
+    WalkFolderTree(root, none);
+    EXPECT_EQ(none.found, std::vector<std::string>{});
+    EXPECT_EQ(none.asked.size(), 6u);
+    EXPECT_EQ(calls.looks, 0);
 }
 
 } // namespace

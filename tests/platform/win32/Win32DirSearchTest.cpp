@@ -25,8 +25,8 @@ std::vector<std::string> SearchAll(const std::string& pattern, unsigned wanted) 
     TDirSearch search;
     TSearchRec rec;
     for (bool more = search.FindFirst(pattern, wanted, rec); more; more = search.FindNext(rec)) {
-        if (rec.Name != "." && rec.Name != "..") {
-            found.push_back(rec.Name + ":" + std::to_string(rec.Attr));
+        if (rec.name != "." && rec.name != "..") {
+            found.push_back(rec.name + ":" + std::to_string(rec.attr));
         }
     }
     search.FindClose();

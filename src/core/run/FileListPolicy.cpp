@@ -1,0 +1,27 @@
+#include "core/run/FileListPolicy.h"
+
+#include "platform/DirSearch.h"
+#include "platform/SaveNames.h"
+
+namespace quillmark {
+
+namespace {
+
+// A folder that is hidden, a system folder or a volume label is not entered.
+constexpr unsigned kPassedOverFolder = faHidden | faSysFile | faVolumeID;
+
+} // namespace
+
+bool TFileListPolicy::TakesFile(std::string_view name, unsigned attr) const {
+    return (attr & faDirectory) == 0 && !IsSaveHelperName(name);
+}
+
+bool TFileListPolicy::EntersFolder(std::string_view name, unsigned attr) const {
+    return (attr & faDirectory) != 0 && (attr & kPassedOverFolder) == 0 && !name.starts_with('.');
+}
+
+void TFileListPolicy::FoundFile(const std::string& path) {
+    FList.Add(path);
+}
+
+} // namespace quillmark

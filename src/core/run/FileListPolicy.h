@@ -1,0 +1,36 @@
+// Which entries the file list of a run takes and which folders it enters: the program's policy
+// over the platform's walk of a folder tree.
+#pragma once
+
+#include "core/text/TStringList.h"
+#include "platform/FolderTreeWalk.h"
+
+#include <string>
+#include <string_view>
+
+namespace quillmark {
+
+// The file list's policy, as the walk's visitor: the files whose names match the mask go to
+// the list, by their full names.
+class TFileListPolicy final : public TFolderTreeVisitor {
+public:
+    // The mask must outlive the object.
+    TFileListPolicy(std::string_view mask, TStringList& list) : FMask(mask), FList(list) {}
+
+    // The mask, matched as the platform's search matches a pattern.
+    std::string_view FilePattern() const override { return FMask; }
+    // Any entry but a folder, hidden and system files among them, except the save's own helper
+    // files.
+    bool TakesFile(std::string_view name, unsigned attr) const override;
+    // A folder that is neither hidden nor system (nor a volume label) and whose name does not
+    // begin with "." ("." and ".." among them).
+    bool EntersFolder(std::string_view name, unsigned attr) const override;
+    // Appends the file to the list.
+    void FoundFile(const std::string& path) override;
+
+private:
+    const std::string_view FMask;
+    TStringList& FList;
+};
+
+} // namespace quillmark

@@ -1,0 +1,77 @@
+#include "platform/posix/PosixIo.h"
+
+#include "platform/posix/PosixCalls.h"
+
+#include <array>
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+// Hands what is left of bytes to write(data, size, done), done being the count written before,
+// until every byte is written.
+template <typename TWrite> bool WriteLooping(std::string_view bytes, TWrite write) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written =
+            RetryOnInterrupt([&] { return write(bytes.data() + done, bytes.size() - done, done); });
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
+    return WriteLooping(bytes, [fd](const char* data, std::size_t size, std::size_t) {
+        return PosixCalls().Write(fd, data, size);
+    });
+}
+
+bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
+    return WriteLooping(bytes, [fd, offset](const char* data, std::size_t size, std::size_t done) {
+        return PosixCalls().Pwrite(fd, data, size, offset + static_cast<off_t>(done));
+    });
+}
+
+std::optional<std::string> ReadToEnd(int fd, std::size_t expectedSize) {
+    std::string content(expectedSize, '\0');
+    std::size_t filled = 0;
+    std::array<char, kChunk> overflow;
+    for (;;) {
+        const bool full = filled == content.size();
+        char* const into = full ? overflow.data() : content.data() + filled;
+        const std::size_t room = full ? overflow.size() : content.size() - filled;
+        const ssize_t got = RetryOnInterrupt([&] { return PosixCalls().Read(fd, into, room); });
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (full) {
+            content.append(overflow.data(), static_cast<std::size_t>(got));
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    content.resize(filled);
+    return content;
+}
+
+bool CopyStart(int from, off_t size, int to) {
+    std::array<char, kChunk> chunk;
+    for (off_t at = 0; at < size;) {
+        const ssize_t got = PosixCalls().Pread(from, chunk.data(), chunk.size(), at);
+        if (got <= 0 || !WriteAll(to, std::string_view(chunk.data(), static_cast<size_t>(got)))) {
+            return false;
+        }
+        at += got;
+    }
+    return true;
+}
+
+} // namespace quillmark
