@@ -1,16 +1,10 @@
 #include "core/careful/CarefulMode.h"
 
+#include "core/text/ByteClasses.h"
+
 #include <cassert>
 
 namespace quillmark {
-
-namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-} // namespace
 
 TLeftOutCounts& TLeftOutCounts::operator+=(const TLeftOutCounts& other) {
     insideCommentsOrStrings += other.insideCommentsOrStrings;

@@ -1,5 +1,7 @@
 #include "core/careful/LexedText.h"
 
+#include "core/text/ByteClasses.h"
+
 #include <algorithm>
 #include <array>
 
@@ -21,21 +23,6 @@ constexpr std::array<bool, 256> MakeStops(bool parentheses) {
 
 constexpr std::array<bool, 256> kStops = MakeStops(false);
 constexpr std::array<bool, 256> kStopsInArguments = MakeStops(true);
-
-bool IsLineEnd(char c) {
-    return c == '\r' || c == '\n';
-}
-
-// Java letters: ASCII letters, "_", "$" and, as the text is not decoded, every byte of a
-// multi-byte character.
-bool IsNameStart(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == '$' || b >= 0x80;
-}
-
-bool IsNamePart(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9');
-}
 
 } // namespace
 
