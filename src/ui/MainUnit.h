@@ -1,5 +1,4 @@
-// The main window, which collects the four parameters of a run and starts it, and the
-// extraction of the mask from a file type text.
+// The main window, which collects the parameters of a run and starts it.
 #pragma once
 
 #include "core/run/RunSettings.h"
