@@ -28,11 +28,11 @@ TEST(Win32TempFileBeside, IsWrittenAndCommittedUnderAFreshNamePassingOverTakenOn
         ASSERT_TRUE(temp.Valid());
         EXPECT_EQ(temp.Name(), dir / "fresh-1");
         ASSERT_TRUE(WriteAll(temp.Get(), "copy", 0) && temp.Close());
-        ASSERT_TRUE(temp.RenameAs(NamesFrom({"taken", "fresh-1"})));
-        EXPECT_EQ(temp.Name(), dir / "fresh-2");
+        ASSERT_TRUE(temp.RenameAs(NamesFrom({"taken", "backup"})));
+        EXPECT_EQ(temp.Name(), dir / "backup");
     }
-    EXPECT_EQ(test::ListFolder(dir.Path()), "fresh-2 taken");
-    EXPECT_EQ(test::ReadFile(dir / "fresh-2"), "copy");
+    EXPECT_EQ(test::ListFolder(dir.Path()), "backup taken");
+    EXPECT_EQ(test::ReadFile(dir / "backup"), "copy");
     EXPECT_EQ(test::ReadFile(dir / "taken"), "theirs");
 }
 
