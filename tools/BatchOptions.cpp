@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kUsage = "usage: quillmark-batch [--type TEXT] [--author TEXT] "
                                "[--doc-version TEXT] [--yes] [--list] [--quiet] [--careful] "
+                               "[--precise] [--level LEVEL] "
                                "[--keep-line-ends] [--diff] [--jobs N] ROOT";
 
 constexpr const char* kValueOptions[] = {"--type", "--author", "--doc-version"};
@@ -68,6 +69,14 @@ std::string JobsRefusal(std::string& value) {
     return "takes a whole number of at least 1, not \"" + value + "\"";
 }
 
+// The access levels as --level names them, widest first.
+const std::vector<std::string> kLevelNames = {"public", "protected", "package", "private"};
+
+java::TAccessLevel LevelNamed(const std::string& name) {
+    const auto at = std::find(kLevelNames.begin(), kLevelNames.end(), name);
+    return static_cast<java::TAccessLevel>(at - kLevelNames.begin());
+}
+
 // Writes text to standard output and tells whether all of it got there.
 bool PrintOut(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -87,6 +96,8 @@ int DefaultJobs() {
 std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv, int& exitCode) {
     TBatchOptions options;
     bool careful = false;
+    bool precise = false;
+    std::string level = "private";
     bool keepLineEnds = false;
     int jobs = DefaultJobs();
     CLI::App app("Inserts doc comment skeletons into every matching file under ROOT, "
@@ -105,9 +116,20 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
         app.add_flag("--list", options.list,
                      "Print the files a run would rewrite, in run order, and change nothing");
     app.add_flag("--quiet", options.quiet, "No progress and no summary; errors are printed");
-    app.add_flag("--careful", careful,
-                 "Leave out every comment that would land inside a comment or a literal, or "
-                 "next to a doc comment already there, so the files still compile");
+    CLI::Option* carefulFlag =
+        app.add_flag("--careful", careful,
+                     "Leave out every comment that would land inside a comment or a literal, or "
+                     "next to a doc comment already there, so the files still compile");
+    app.add_flag("--precise", precise,
+                 "Read each file as Java and give every undocumented declaration at or above "
+                 "--level a comment with exactly its tags; files that are not Java are left "
+                 "as they are")
+        ->excludes(carefulFlag);
+    app.add_option("--level", level,
+                   "Precise mode: the narrowest access documented: public, protected, package "
+                   "or private")
+        ->check(CLI::IsMember(kLevelNames))
+        ->capture_default_str();
     app.add_flag("--keep-line-ends", keepLineEnds,
                  "Keep each file's own line ends and add only whole lines, instead of ending "
                  "every line with CR LF; a file that would not change is not written");
@@ -134,7 +156,10 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
         return std::nullopt;
     }
     options.run.mask = ExtractMask(options.type);
-    options.run.mode = careful ? TCommentMode::Careful : TCommentMode::Default;
+    options.run.mode = careful   ? TCommentMode::Careful
+                       : precise ? TCommentMode::Precise
+                                 : TCommentMode::Default;
+    options.run.level = LevelNamed(level);
     options.run.lineEnds = keepLineEnds ? TLineEndMode::Keep : TLineEndMode::CrLf;
     options.run.jobs = static_cast<std::size_t>(jobs);
     if (const std::string refusal = MaskRefusal(options.run); !refusal.empty()) {

@@ -39,8 +39,13 @@ void PrintLine(std::FILE* out, std::string text) {
     std::fwrite(text.data(), 1, text.size(), out);
 }
 
+// n and the noun, in the plural unless n is 1.
+std::string Count(std::uint64_t n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 std::string Files(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " file" : " files");
+    return Count(n, "file");
 }
 
 std::string StoppedText(std::uint64_t rewritten, std::size_t listed) {
@@ -50,7 +55,7 @@ std::string StoppedText(std::uint64_t rewritten, std::size_t listed) {
 // What careful mode left out, as the summary tells it.
 std::string LeftOutText(const TLeftOutCounts& leftOut) {
     const std::uint64_t total = leftOut.Total();
-    return std::to_string(total) + (total == 1 ? " comment" : " comments") + " left out (" +
+    return Count(total, "comment") + " left out (" +
            std::to_string(leftOut.insideCommentsOrStrings) + " inside comments or strings, " +
            std::to_string(leftOut.alreadyDocumented) + " already documented)";
 }
@@ -175,9 +180,16 @@ int PrintDiff(const TBatchOptions& options) {
     // The diff is bytes: text mode would turn each LF into CR LF and each CR LF into CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    std::size_t unreadable = 0;
     try {
-        DiffTree(options.run, [](std::string_view diff) {
-            std::fwrite(diff.data(), 1, diff.size(), stdout);
+        DiffTree(options.run, [&](std::string_view fileName, const TFileDiff& file) {
+            if (file.unreadableLine) {
+                std::fflush(stdout);
+                PrintLine(stderr, "Cannot read " + std::string(fileName) + " as Java: line " +
+                                      std::to_string(*file.unreadableLine));
+                ++unreadable;
+            }
+            std::fwrite(file.diff.data(), 1, file.diff.size(), stdout);
             return std::ferror(stdout) == 0;
         });
     } catch (...) {
@@ -185,17 +197,47 @@ int PrintDiff(const TBatchOptions& options) {
         PrintLine(stderr, DescribeFailure(std::current_exception()));
         return kExitFailed;
     }
-    return FinishOutput();
+    const int exitCode = FinishOutput();
+    return unreadable > 0 ? kExitFailed : exitCode;
+}
+
+// What precise mode added, as the summary tells it.
+std::string AddedText(const TPreciseCounts& precise) {
+    std::string text = "; " + Count(precise.added, "comment") + " added";
+    if (precise.sharedLine > 0) {
+        text += "; " + std::to_string(precise.sharedLine) + " left undocumented (shares a line)";
+    }
+    return text;
+}
+
+// The summary's part after the count of files, for the run's mode.
+std::string ModeText(const TLoadThread& worker, TCommentMode mode) {
+    switch (mode) {
+    case TCommentMode::Careful:
+        return "; " + LeftOutText(worker.LeftOut());
+    case TCommentMode::Precise:
+        return AddedText(worker.Precise());
+    case TCommentMode::Default:
+        break;
+    }
+    return {};
+}
+
+std::string NotJavaText(std::size_t files) {
+    return "; " + Files(files) + " not read as Java";
 }
 
 // Tells how the run ended and gives the exit code; a failure wins over a stop.
 int Summarise(const TLoadThread& worker, const TBatchOptions& options) {
     const bool quiet = options.quiet;
-    const std::string leftOut = options.run.mode == TCommentMode::Careful
-                                    ? "; " + LeftOutText(worker.LeftOut())
-                                    : std::string();
+    const std::string modeText = ModeText(worker, options.run.mode);
     const std::size_t listed = worker.Files().Count();
     const std::size_t rewritten = worker.Rewritten();
+    const auto unreadable = worker.Unreadable();
+    for (const auto& file : unreadable) {
+        PrintLine(stderr,
+                  "Cannot read " + file.name + " as Java: line " + std::to_string(file.line));
+    }
     if (const std::exception_ptr failure = worker.FatalException()) {
         PrintLine(stderr, DescribeFailure(failure));
         PrintLine(stderr, Files(rewritten) + " rewritten; " + Files(worker.LeftUntouched()) +
@@ -208,14 +250,21 @@ int Summarise(const TLoadThread& worker, const TBatchOptions& options) {
         }
         return kExitDone;
     }
-    if (rewritten < listed) {
+    if (rewritten + unreadable.size() < listed) {
         if (!quiet) {
-            PrintLine(stderr, StoppedText(rewritten, listed) + leftOut + ".");
+            PrintLine(stderr, StoppedText(rewritten, listed) + modeText + ".");
         }
         return kExitInterrupted;
     }
+    if (!unreadable.empty()) {
+        if (!quiet) {
+            PrintLine(stderr,
+                      Files(rewritten) + " rewritten" + modeText + NotJavaText(unreadable.size()));
+        }
+        return kExitFailed;
+    }
     if (!quiet) {
-        PrintLine(stderr, Files(listed) + " rewritten" + leftOut);
+        PrintLine(stderr, Files(listed) + " rewritten" + modeText);
     }
     return kExitDone;
 }

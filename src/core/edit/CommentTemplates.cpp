@@ -2,6 +2,8 @@
 
 #include "core/text/ByteClasses.h"
 
+#include <string>
+
 namespace quillmark {
 
 namespace {
@@ -60,6 +62,37 @@ void TMethodComment::AddException(std::string_view name) {
 std::string_view TMethodComment::Finish() {
     FText += kCommentEnd;
     return FText;
+}
+
+void TSkeletonLines::Begin(std::string_view indent) {
+    FIndent.assign(indent);
+    FText.clear();
+    Line("/**");
+    Line(" *");
+}
+
+void TSkeletonLines::Tag(std::string_view tag, std::string_view text) {
+    std::string line = " * ";
+    line += tag;
+    if (!text.empty()) {
+        line += ' ';
+        line += text;
+    }
+    Line(line);
+}
+
+std::string_view TSkeletonLines::Finish() {
+    Line(" */");
+    return FText;
+}
+
+void TSkeletonLines::Line(std::string_view text) {
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    FText += FIndent;
+    FText += text;
+    FText += "\r\n";
 }
 
 } // namespace quillmark

@@ -32,4 +32,22 @@ private:
     std::string FText;
 };
 
+// A doc comment skeleton under construction, written as precise mode writes it: whole lines at
+// one indentation, " *" leaders, and no line that ends in a blank.
+class TSkeletonLines {
+public:
+    // Starts a comment at the indentation (tabs or spaces) with its "/**" and " *" lines.
+    void Begin(std::string_view indent);
+    // One tag line: " * @param name", or " * @return" without a text.
+    void Tag(std::string_view tag, std::string_view text = {});
+    // The whole comment with its " */" line; it stays valid until the next Begin.
+    std::string_view Finish();
+
+private:
+    void Line(std::string_view text);
+
+    std::string FIndent;
+    std::string FText;
+};
+
 } // namespace quillmark

@@ -4,6 +4,7 @@
 #include "core/run/ProgressView.h"
 #include "core/run/vxUtils.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quillmark {
@@ -21,8 +22,8 @@ std::size_t CheckedJobs(std::size_t jobs) {
 
 TLoadThread::TLoadThread(const TRunSettings& settings)
     : FRoot(settings.root), FMask(settings.mask), FAuthor(settings.author),
-      FVersion(settings.version), FCommentMode(settings.mode), FLineEnds(settings.lineEnds),
-      FJobs(CheckedJobs(settings.jobs)) {}
+      FVersion(settings.version), FCommentMode(settings.mode), FLevel(settings.level),
+      FLineEnds(settings.lineEnds), FJobs(CheckedJobs(settings.jobs)) {}
 
 TLoadThread::~TLoadThread() {
     TerminateAndWait();
@@ -36,19 +37,38 @@ TLeftOutCounts TLoadThread::LeftOut() const {
     return sum;
 }
 
+TPreciseCounts TLoadThread::Precise() const {
+    TPreciseCounts sum;
+    for (const TFileRewriter& rewriter : FRewriters) {
+        sum += rewriter.Precise();
+    }
+    return sum;
+}
+
+std::vector<TLoadThread::TUnreadableFile> TLoadThread::Unreadable() const {
+    std::vector<TUnreadableFile> files;
+    {
+        const std::lock_guard lock(FUnreadableMutex);
+        files = FUnreadable;
+    }
+    std::sort(files.begin(), files.end(),
+              [](const TUnreadableFile& a, const TUnreadableFile& b) { return a.entry < b.entry; });
+    return files;
+}
+
 void TLoadThread::Execute() {
     BuildFileList(FRoot, FMask, FFiles);
     FListRoot = StripTrailingBackslash(GetTruePathName(FRoot));
     // Count() also completes the list's index of lines, so from here on the workers only read it.
     FCount = static_cast<std::int32_t>(FFiles.Count());
-    FRewriters.assign(FJobs, TFileRewriter(FAuthor, FVersion, FCommentMode, FLineEnds));
+    FRewriters.assign(FJobs, TFileRewriter(FAuthor, FVersion, FCommentMode, FLineEnds, FLevel));
     const TJobsOutcome outcome = RunJobs(
         FFiles.Count(), FJobs, [this] { return Terminated(); },
         [this](std::size_t entry, std::size_t worker) {
             Report(static_cast<std::int32_t>(entry) + 1);
-            ProcessFile(std::string(FFiles.Strings(entry)), FRewriters[worker]);
+            ProcessFile(entry, FRewriters[worker]);
         });
-    FRewritten = outcome.completed;
+    FRewritten = outcome.completed - FUnreadable.size();
     if (outcome.failure) {
         std::rethrow_exception(outcome.failure);
     }
@@ -69,8 +89,12 @@ void TLoadThread::ShowProgress(std::int32_t index) {
     }
 }
 
-void TLoadThread::ProcessFile(const std::string& fileName, TFileRewriter& rewriter) {
-    quillmark::ProcessFile(fileName, rewriter, &FRewrittenFiles, FListRoot);
+void TLoadThread::ProcessFile(std::size_t entry, TFileRewriter& rewriter) {
+    std::string fileName(FFiles.Strings(entry));
+    if (const auto line = quillmark::ProcessFile(fileName, rewriter, &FRewrittenFiles, FListRoot)) {
+        const std::lock_guard lock(FUnreadableMutex);
+        FUnreadable.push_back({entry, std::move(fileName), *line});
+    }
 }
 
 } // namespace quillmark

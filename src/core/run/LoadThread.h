@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,24 @@ public:
     // Sets the stop request if the work is not finished, and waits for the thread to end.
     ~TLoadThread() override;
 
-    // The comments the pass has left out, summed over the files and the workers. Read it once
-    // the thread has ended.
+    // The comments careful mode has left out, and what precise mode did, summed over the files
+    // and the workers. Read them once the thread has ended.
     TLeftOutCounts LeftOut() const;
+    TPreciseCounts Precise() const;
+
+    // A listed file that precise mode could not read as Java, and the line where reading stopped;
+    // nothing was written to it.
+    struct TUnreadableFile {
+        std::size_t entry = 0;
+        std::string name;
+        std::size_t line = 0;
+    };
+    // Those files in list order. Read it once the thread has ended.
+    std::vector<TUnreadableFile> Unreadable() const;
 
     // The files whose rewrite completed (a file reached under a second name counts too), and the
-    // listed files left untouched (not started, or failed). Read them once the thread has ended.
+    // listed files left untouched (not started, failed, or not read as Java). Read them once the
+    // thread has ended.
     std::size_t Rewritten() const { return FRewritten; }
     std::size_t LeftUntouched() const { return static_cast<std::size_t>(FCount) - FRewritten; }
 
@@ -50,7 +63,7 @@ private:
     // view allows it, otherwise through the synchronous call (ShowProgress on the main thread).
     void Report(std::int32_t index);
     void ShowProgress(std::int32_t index);
-    void ProcessFile(const std::string& fileName, TFileRewriter& rewriter);
+    void ProcessFile(std::size_t entry, TFileRewriter& rewriter);
 
     TStringList FFiles;
     std::int32_t FCount = 0;
@@ -62,12 +75,15 @@ private:
     const std::string FAuthor;
     const std::string FVersion;
     const TCommentMode FCommentMode;
+    const java::TAccessLevel FLevel;
     const TLineEndMode FLineEnds;
     const std::size_t FJobs;
     // One rewriter per worker (careful mode keeps the text in hand); made when the run starts.
     std::vector<TFileRewriter> FRewriters;
     // The files this run has taken on, shared by its workers.
     TRewrittenFiles FRewrittenFiles;
+    mutable std::mutex FUnreadableMutex;
+    std::vector<TUnreadableFile> FUnreadable;
 };
 
 } // namespace quillmark

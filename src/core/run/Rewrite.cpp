@@ -3,6 +3,7 @@
 #include "core/coarse/CommentPass.h"
 #include "core/edit/Render.h"
 #include "core/edit/UnifiedDiff.h"
+#include "core/precise/PrecisePass.h"
 #include "core/text/TStringList.h"
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
@@ -41,8 +42,8 @@ void RewriteFile(const std::string& fileName, TRewrittenFiles* rewritten,
 } // namespace
 
 TFileRewriter::TFileRewriter(std::string_view author, std::string_view version, TCommentMode mode,
-                             TLineEndMode lineEnds)
-    : FAuthor(author), FVersion(version), FMode(mode), FLineEnds(lineEnds) {}
+                             TLineEndMode lineEnds, java::TAccessLevel level)
+    : FAuthor(author), FVersion(version), FMode(mode), FLevel(level), FLineEnds(lineEnds) {}
 
 TRewrite TFileRewriter::Rewrite(std::string input) {
     TRewrite rewrite;
@@ -52,10 +53,22 @@ TRewrite TFileRewriter::Rewrite(std::string input) {
     // CR LF line ends take the bytes over, so that a file is held once besides its rewrite; kept
     // ones map the edits back onto the input.
     document.SetText(keep ? input : std::move(input));
-    const TLeftOutCounts before = FCareful.LeftOut();
-    PlanDocComments(document.Text(), FAuthor, FVersion, rewrite.plan,
-                    FMode == TCommentMode::Careful ? &FCareful : nullptr);
-    rewrite.leftOut = Difference(FCareful.LeftOut(), before);
+    if (FMode == TCommentMode::Precise) {
+        const TPreciseOutcome outcome =
+            PlanPreciseComments(document.Text(), FAuthor, FVersion, FLevel, rewrite.plan);
+        if (!outcome.read) {
+            // A file the reader cannot follow is not guessed at: it stays as it is.
+            rewrite.unreadableLine = outcome.errorLine;
+            return rewrite;
+        }
+        rewrite.precise = outcome.counts;
+        FPrecise += outcome.counts;
+    } else {
+        const TLeftOutCounts before = FCareful.LeftOut();
+        PlanDocComments(document.Text(), FAuthor, FVersion, rewrite.plan,
+                        FMode == TCommentMode::Careful ? &FCareful : nullptr);
+        rewrite.leftOut = Difference(FCareful.LeftOut(), before);
+    }
     if (keep) {
         rewrite.output = ApplyEdits(input, InputEdits(input, rewrite.plan, FLineEnds));
         rewrite.changed = rewrite.output != input;
@@ -70,16 +83,22 @@ TRewrite TFileRewriter::Rewrite(std::string input) {
 
 std::string TFileRewriter::Diff(std::string_view rel, std::string_view input,
                                 const TRewrite& rewrite) const {
-    if (!rewrite.changed) {
+    if (!rewrite.changed || rewrite.unreadableLine) {
         return {};
     }
     return UnifiedDiff(rel, input, rewrite.output, InputEdits(input, rewrite.plan, FLineEnds));
 }
 
-void ProcessFile(const std::string& fileName, TFileRewriter& rewriter, TRewrittenFiles* rewritten,
-                 std::optional<std::string_view> root) {
+std::optional<std::size_t> ProcessFile(const std::string& fileName, TFileRewriter& rewriter,
+                                       TRewrittenFiles* rewritten,
+                                       std::optional<std::string_view> root) {
+    std::optional<std::size_t> unreadableLine;
     RewriteFile(fileName, rewritten, root, [&](TSourceFile& file, std::string& input) {
         const TRewrite rewrite = rewriter.Rewrite(std::move(input));
+        if (rewrite.unreadableLine) {
+            unreadableLine = rewrite.unreadableLine;
+            return;
+        }
         // CR LF line ends keep their old habit of saving every file; kept line ends leave an
         // unchanged file as it is, its modification time included.
         if (rewrite.changed || rewriter.LineEnds() == TLineEndMode::CrLf) {
@@ -89,6 +108,7 @@ void ProcessFile(const std::string& fileName, TFileRewriter& rewriter, TRewritte
             rewritten->Record(file.Identity());
         }
     });
+    return unreadableLine;
 }
 
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version) {
@@ -96,11 +116,13 @@ void ProcessFile(const std::string& fileName, std::string_view author, std::stri
     ProcessFile(fileName, rewriter);
 }
 
-std::string DiffFile(const std::string& fileName, std::string_view rel, TFileRewriter& rewriter,
-                     TRewrittenFiles* rewritten) {
-    std::string diff;
+TFileDiff DiffFile(const std::string& fileName, std::string_view rel, TFileRewriter& rewriter,
+                   TRewrittenFiles* rewritten) {
+    TFileDiff diff;
     RewriteFile(fileName, rewritten, std::nullopt, [&](TSourceFile&, std::string& input) {
-        diff = rewriter.Diff(rel, input, rewriter.Rewrite(input));
+        const TRewrite rewrite = rewriter.Rewrite(input);
+        diff.diff = rewriter.Diff(rel, input, rewrite);
+        diff.unreadableLine = rewrite.unreadableLine;
     });
     return diff;
 }

@@ -5,6 +5,7 @@
 #include "core/careful/CarefulMode.h"
 #include "core/edit/EditPlan.h"
 #include "core/edit/LineEndMode.h"
+#include "core/precise/PrecisePass.h"
 #include "core/run/RewrittenFiles.h"
 #include "core/run/RunSettings.h"
 
@@ -23,8 +24,20 @@ struct TRewrite {
     // Whether output differs from the input at all; a file that would not change need not be
     // written.
     bool changed = false;
-    // The comments the pass left out in this file.
+    // The comments careful mode left out in this file.
     TLeftOutCounts leftOut;
+    // What precise mode did in this file.
+    TPreciseCounts precise;
+    // Precise mode: the line where the Java reader stopped, when it could not follow the file;
+    // nothing is to be written to it then.
+    std::optional<std::size_t> unreadableLine;
+};
+
+// What a look at one file of a run gave: its diff and whether it could be read.
+struct TFileDiff {
+    // Empty when the bytes would not change, or when the file was reached under another name.
+    std::string diff;
+    std::optional<std::size_t> unreadableLine;
 };
 
 // Rewrites texts one after another with one pass and one line-end form, keeping what the pass
@@ -33,9 +46,10 @@ struct TRewrite {
 class TFileRewriter {
 public:
     TFileRewriter(std::string_view author, std::string_view version, TCommentMode mode,
-                  TLineEndMode lineEnds);
+                  TLineEndMode lineEnds, java::TAccessLevel level = java::TAccessLevel::Private);
     explicit TFileRewriter(const TRunSettings& settings)
-        : TFileRewriter(settings.author, settings.version, settings.mode, settings.lineEnds) {}
+        : TFileRewriter(settings.author, settings.version, settings.mode, settings.lineEnds,
+                        settings.level) {}
 
     // The rewrite of input, which it takes over.
     TRewrite Rewrite(std::string input);
@@ -44,15 +58,18 @@ public:
     std::string Diff(std::string_view rel, std::string_view input, const TRewrite& rewrite) const;
 
     TLineEndMode LineEnds() const { return FLineEnds; }
-    // The comments left out, summed over every text rewritten so far.
+    // The comments left out, and what precise mode did, summed over every text rewritten so far.
     const TLeftOutCounts& LeftOut() const { return FCareful.LeftOut(); }
+    const TPreciseCounts& Precise() const { return FPrecise; }
 
 private:
     std::string_view FAuthor;
     std::string_view FVersion;
     TCommentMode FMode;
+    java::TAccessLevel FLevel;
     TLineEndMode FLineEnds;
     TCarefulMode FCareful;
+    TPreciseCounts FPrecise;
 };
 
 // Rewrites one file: loads it, runs the rewriter and saves the result over the file. With CR LF
@@ -60,17 +77,18 @@ private:
 // would not change is not written at all. With a set of rewritten files, a name that leads to
 // a file of the set is passed over, and the file is added to it. Throws the file errors of
 // TSourceFile, and EOutOfMemory when its text does not fit in memory. root, when given, is the
-// listed tree's root, as TSourceFile takes it.
-void ProcessFile(const std::string& fileName, TFileRewriter& rewriter,
-                 TRewrittenFiles* rewritten = nullptr,
-                 std::optional<std::string_view> root = std::nullopt);
+// listed tree's root, as TSourceFile takes it. Gives the line where the Java reader stopped when
+// precise mode could not read the file (nothing is written to it then), otherwise nothing.
+std::optional<std::size_t> ProcessFile(const std::string& fileName, TFileRewriter& rewriter,
+                                       TRewrittenFiles* rewritten = nullptr,
+                                       std::optional<std::string_view> root = std::nullopt);
 // The same with the default pass and CR LF line ends.
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version);
 
 // What ProcessFile would change in the file, as a unified diff that names it rel; writes
-// nothing. Empty when the bytes would not change, or when the name leads to a file of the set
-// (which the file is added to otherwise). Throws as ProcessFile does.
-std::string DiffFile(const std::string& fileName, std::string_view rel, TFileRewriter& rewriter,
-                     TRewrittenFiles* rewritten);
+// nothing. The diff is empty when the bytes would not change, or when the name leads to a file
+// of the set (which the file is added to otherwise). Throws as ProcessFile does.
+TFileDiff DiffFile(const std::string& fileName, std::string_view rel, TFileRewriter& rewriter,
+                   TRewrittenFiles* rewritten);
 
 } // namespace quillmark

@@ -17,7 +17,7 @@ TSettingsCheck CheckRunSettings(const TRunSettings& settings) {
     check.rootFound = RootFolderExists(settings.root);
     check.maskGiven = !std::all_of(settings.mask.begin(), settings.mask.end(), IsBlank);
     check.maskNamesFiles = !HoldsPathSeparator(settings.mask);
-    check.textsFitMode = settings.mode != TCommentMode::Careful ||
+    check.textsFitMode = settings.mode == TCommentMode::Default ||
                          (!EndsAComment(settings.author) && !EndsAComment(settings.version));
     return check;
 }

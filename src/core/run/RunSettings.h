@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/edit/LineEndMode.h"
+#include "core/java/JavaDeclarations.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,9 @@ enum class TCommentMode : std::uint8_t {
     // The token pass, leaving out the comments that would break the code or document a member
     // twice.
     Careful,
+    // The Java reader: a skeleton with the right tags on every undocumented declaration at or
+    // above the level.
+    Precise,
 };
 
 struct TRunSettings {
@@ -27,6 +31,8 @@ struct TRunSettings {
     std::string author{};
     std::string version{};
     TCommentMode mode = TCommentMode::Default;
+    // Precise mode: the narrowest level documented (private: every declaration).
+    java::TAccessLevel level = java::TAccessLevel::Private;
     TLineEndMode lineEnds = TLineEndMode::CrLf;
     // The number of files rewritten at once, at least 1.
     std::size_t jobs = 1;
@@ -40,9 +46,9 @@ struct TSettingsCheck {
     bool maskGiven = false;
     // The mask names files of one folder: it holds no path separator.
     bool maskNamesFiles = false;
-    // The author and the version can stand in a class comment of the chosen mode: careful mode
-    // keeps every file compilable, so it takes no text holding "*/", which would end the
-    // comment early.
+    // The author and the version can stand in a class comment of the chosen mode: careful and
+    // precise mode keep every file compilable, so they take no text holding "*/", which would
+    // end the comment early.
     bool textsFitMode = false;
 
     bool Passed() const { return rootFound && maskGiven && maskNamesFiles && textsFitMode; }

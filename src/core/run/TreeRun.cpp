@@ -20,7 +20,8 @@ std::string DiffName(std::string_view fileName, std::size_t rootLength) {
     return rel;
 }
 
-void DiffTree(const TRunSettings& settings, const std::function<bool(std::string_view)>& sink) {
+void DiffTree(const TRunSettings& settings,
+              const std::function<bool(std::string_view fileName, const TFileDiff&)>& sink) {
     TStringList files;
     ListTree(settings, files);
     const std::size_t rootLength = StripTrailingBackslash(GetTruePathName(settings.root)).size();
@@ -28,7 +29,8 @@ void DiffTree(const TRunSettings& settings, const std::function<bool(std::string
     TRewrittenFiles rewritten;
     for (std::size_t i = 0; i < files.Count(); ++i) {
         const std::string fileName(files.Strings(i));
-        if (!sink(DiffFile(fileName, DiffName(fileName, rootLength), rewriter, &rewritten))) {
+        if (!sink(fileName,
+                  DiffFile(fileName, DiffName(fileName, rootLength), rewriter, &rewritten))) {
             return;
         }
     }

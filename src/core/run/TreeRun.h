@@ -3,6 +3,7 @@
 // them, and so can a preview in the window.
 #pragma once
 
+#include "core/run/Rewrite.h"
 #include "core/run/RunSettings.h"
 #include "core/text/TStringList.h"
 
@@ -19,10 +20,11 @@ void ListTree(const TRunSettings& settings, TStringList& files);
 // (every listed name begins with it and a separator), with / between its components.
 std::string DiffName(std::string_view fileName, std::size_t rootLength);
 
-// The diff of a whole run, file by file in list order: each file's diff (empty when it would
-// not change, or when it was reached under another name already) goes to sink, which gives
-// false to end the run there. Writes no file. A file that cannot be read ends the run with its
-// failure, thrown.
-void DiffTree(const TRunSettings& settings, const std::function<bool(std::string_view)>& sink);
+// The diff of a whole run, file by file in list order: each file's name and diff (empty when it
+// would not change, when it was reached under another name already, or when precise mode could
+// not read it as Java) go to sink, which gives false to end the run there. Writes no file. A
+// file that cannot be opened or read ends the run with its failure, thrown.
+void DiffTree(const TRunSettings& settings,
+              const std::function<bool(std::string_view fileName, const TFileDiff&)>& sink);
 
 } // namespace quillmark

@@ -92,7 +92,7 @@ TEST(ProcessFile, KeptLineEndsWriteOnlyWhatChanges) {
     EXPECT_EQ(ReadFile(name), "// nothing\n");
     EXPECT_THROW(ProcessFile(name, "a", "v"), EFileError);
     // Taken on: a further name of it is passed over.
-    EXPECT_EQ(DiffFile(name, "A.java", crLf, &rewritten), "");
+    EXPECT_EQ(DiffFile(name, "A.java", crLf, &rewritten).diff, "");
     // A file that changes gets whole lines and keeps its own line ends.
     WriteFile(dir / "B.java", "class B {\n}\n");
     ProcessFile(dir / "B.java", kept);

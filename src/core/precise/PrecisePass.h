@@ -1,0 +1,43 @@
+// Precise mode: a doc comment skeleton on every declaration that the Java reader finds at or
+// above a level and that has none yet, each with exactly the tags its declaration asks for, as
+// insertions of whole lines at the declaration's own indentation.
+#pragma once
+
+#include "core/edit/EditPlan.h"
+#include "core/java/JavaDeclarations.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace quillmark {
+
+// What precise mode did in one text or over a run.
+struct TPreciseCounts {
+    // Skeletons put in.
+    std::uint64_t added = 0;
+    // Declarations at the level without a comment that share their line with earlier code (or
+    // with the end of a comment), so that no whole line can go in front of them alone.
+    std::uint64_t sharedLine = 0;
+
+    TPreciseCounts& operator+=(const TPreciseCounts& other);
+    bool operator==(const TPreciseCounts&) const = default;
+};
+
+struct TPreciseOutcome {
+    // False when the reader could not follow the text: the plan is then left empty.
+    bool read = true;
+    // When not read: the 1-based line where reading stopped.
+    std::size_t errorLine = 0;
+    TPreciseCounts counts;
+};
+
+// Plans the skeletons for a joined text (every line followed by CR LF), appending them to plan
+// in text order. A declaration is documented when its level is at or above level (public is
+// the highest), it has no doc comment, it is no method annotated @Override and it begins its
+// line. The class comment carries author and version, each on one line.
+TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view author,
+                                    std::string_view version, java::TAccessLevel level,
+                                    TEditPlan& plan);
+
+} // namespace quillmark
