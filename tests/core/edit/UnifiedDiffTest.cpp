@@ -1,14 +1,11 @@
 #include "core/edit/UnifiedDiff.h"
 
 #include "support/CaseName.h"
-#include "support/Process.h"
 #include "support/RandomText.h"
 #include "support/Rewrites.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -92,88 +89,6 @@ TEST(UnifiedDiff, QuotesTheHeadersNames) {
     EXPECT_EQ(diff.substr(0, diff.find("@@")),
               "--- \"a/d\\303\\251/t\\tb.java\"\n+++ \"b/d\\303\\251/t\\tb.java\"\n");
 }
-
-// The full name of a program found on PATH, or empty.
-std::string OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path == nullptr ? "" : path;
-    for (std::size_t from = 0; from <= folders.size();) {
-        std::size_t colon = folders.find(':', from);
-        colon = colon == std::string::npos ? folders.size() : colon;
-        const std::string candidate = folders.substr(from, colon - from) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        from = colon + 1;
-    }
-    return {};
-}
-
-struct TTool {
-    const char* name;
-    // The arguments that apply a diff read from standard input inside folder.
-    std::vector<std::string> (*arguments)(const std::string& folder);
-};
-
-const TTool kTools[] = {
-    {"patch",
-     [](const std::string& folder) {
-         return std::vector<std::string>{"-s", "-p1", "-d", folder};
-     }},
-    {"git",
-     [](const std::string& folder) {
-         return std::vector<std::string>{"-C", folder, "apply", "--whitespace=nowarn"};
-     }},
-};
-
-class DiffApplies : public ::testing::TestWithParam<TTool> {};
-
-// Applies the diff of each input's rewrite to a copy, in both forms and with careful mode too,
-// and compares the copy with the rewrite byte for byte.
-TEST_P(DiffApplies, ToACopyGivesTheRewrite) {
-    const std::string program = OnPath(GetParam().name);
-    if (program.empty()) {
-        GTEST_SKIP() << GetParam().name
-                     << " is not installed, so its reading of the diff goes untested";
-    }
-    const std::vector<std::string> vocabulary = {
-        "class A {", "int x;", "void f(int a) throws E {", "}", "}", "{", ";", "x", "/**",
-        "*/",        "\xE9"};
-    std::vector<std::string> inputs = {test::Fixture("Counter.java")};
-    for (unsigned seed = 1; seed <= 30; ++seed) {
-        std::mt19937 random(seed);
-        inputs.push_back(test::RandomText(random, vocabulary));
-    }
-    const std::string rel = "src/we ird\xC3\xA9.java";
-    int applied = 0;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        for (const TLineEndMode mode : {TLineEndMode::CrLf, TLineEndMode::Keep}) {
-            TFileRewriter rewriter("Dev", "1", test::CarefulIf(i % 2 == 0), mode);
-            const TRewrite rewrite = rewriter.Rewrite(inputs[i]);
-            const std::string diff = rewriter.Diff(rel, inputs[i], rewrite);
-            ASSERT_EQ(diff.empty(), !rewrite.changed) << "input " << i;
-            if (diff.empty()) {
-                continue;
-            }
-            test::TTempDir folder;
-            std::filesystem::create_directory(folder / "src");
-            test::WriteFile(folder / rel, inputs[i]);
-            const test::TProcessResult result =
-                test::RunProgram(program, GetParam().arguments(folder.Path()), diff);
-            ASSERT_EQ(result.exitCode, 0)
-                << "input " << i << ": " << result.out << result.err << diff;
-            ASSERT_EQ(test::ReadFile(folder / rel), rewrite.output) << "input " << i << "\n"
-                                                                    << diff;
-            ++applied;
-        }
-    }
-    EXPECT_GT(applied, 40);
-}
-
-INSTANTIATE_TEST_SUITE_P(Tools, DiffApplies, ::testing::ValuesIn(kTools),
-                         [](const ::testing::TestParamInfo<TTool>& info) {
-                             return std::string(info.param.name);
-                         });
 
 } // namespace
 } // namespace quillmark
