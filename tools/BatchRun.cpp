@@ -202,8 +202,17 @@ int PrintDiff(const TBatchOptions& options) {
 }
 
 // What precise mode added, as the summary tells it.
-std::string AddedText(const TPreciseCounts& precise) {
+std::string AddedText(const TPreciseCounts& precise, const std::string& firstStale) {
     std::string text = "; " + Count(precise.added, "comment") + " added";
+    if (precise.completed > 0) {
+        text += "; " + std::to_string(precise.completed) + " completed (" +
+                Count(precise.tagsAdded, "tag") + ")";
+    }
+    if (precise.staleTags > 0) {
+        text += "; " + Count(precise.staleTags, "tag") +
+                (precise.staleTags == 1 ? " names" : " name") + " nothing (first in " + firstStale +
+                ")";
+    }
     if (precise.sharedLine > 0) {
         text += "; " + std::to_string(precise.sharedLine) + " left undocumented (shares a line)";
     }
@@ -216,7 +225,7 @@ std::string ModeText(const TLoadThread& worker, TCommentMode mode) {
     case TCommentMode::Careful:
         return "; " + LeftOutText(worker.LeftOut());
     case TCommentMode::Precise:
-        return AddedText(worker.Precise());
+        return AddedText(worker.Precise(), worker.FirstWithStaleTags());
     case TCommentMode::Default:
         break;
     }

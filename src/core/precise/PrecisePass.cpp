@@ -1,6 +1,7 @@
 #include "core/precise/PrecisePass.h"
 
 #include "core/edit/CommentTemplates.h"
+#include "core/precise/CommentCompletion.h"
 #include "core/text/ByteClasses.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ bool IsType(TDeclarationKind kind) {
 
 // Whether the declaration is one precise mode documents at the level.
 bool Wanted(const TDeclaration& declaration, TAccessLevel level) {
-    if (declaration.level > level || declaration.docComment) {
+    if (declaration.level > level) {
         return false;
     }
     // An overriding method inherits its documentation.
@@ -71,6 +72,9 @@ void WriteSkeleton(TSkeletonLines& lines, const TDeclaration& declaration, std::
 
 TPreciseCounts& TPreciseCounts::operator+=(const TPreciseCounts& other) {
     added += other.added;
+    completed += other.completed;
+    tagsAdded += other.tagsAdded;
+    staleTags += other.staleTags;
     sharedLine += other.sharedLine;
     return *this;
 }
@@ -90,6 +94,13 @@ TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view auth
     TSkeletonLines lines;
     for (const TDeclaration& declaration : read.declarations) {
         if (!Wanted(declaration, level)) {
+            continue;
+        }
+        if (declaration.docComment) {
+            const TCompletion completion = PlanCompletion(text, declaration, plan);
+            outcome.counts.completed += completion.tags > 0 ? 1 : 0;
+            outcome.counts.tagsAdded += completion.tags;
+            outcome.counts.staleTags += completion.staleTags;
             continue;
         }
         // Whole lines go in front of the line only where nothing but its indentation comes

@@ -16,6 +16,11 @@ namespace quillmark {
 struct TPreciseCounts {
     // Skeletons put in.
     std::uint64_t added = 0;
+    // Doc comments completed with the tags they lacked, the tag lines put in, and the @param
+    // tags found that name no parameter.
+    std::uint64_t completed = 0;
+    std::uint64_t tagsAdded = 0;
+    std::uint64_t staleTags = 0;
     // Declarations at the level without a comment that share their line with earlier code (or
     // with the end of a comment), so that no whole line can go in front of them alone.
     std::uint64_t sharedLine = 0;
@@ -35,7 +40,8 @@ struct TPreciseOutcome {
 // Plans the skeletons for a joined text (every line followed by CR LF), appending them to plan
 // in text order. A declaration is documented when its level is at or above level (public is
 // the highest), it has no doc comment, it is no method annotated @Override and it begins its
-// line. The class comment carries author and version, each on one line.
+// line. The class comment carries author and version, each on one line. A declaration at the
+// level that has a doc comment gets the tags it lacks (PlanCompletion).
 TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view author,
                                     std::string_view version, java::TAccessLevel level,
                                     TEditPlan& plan);

@@ -48,12 +48,17 @@ TPreciseCounts TLoadThread::Precise() const {
 std::vector<TLoadThread::TUnreadableFile> TLoadThread::Unreadable() const {
     std::vector<TUnreadableFile> files;
     {
-        const std::lock_guard lock(FUnreadableMutex);
+        const std::lock_guard lock(FFoundMutex);
         files = FUnreadable;
     }
     std::sort(files.begin(), files.end(),
               [](const TUnreadableFile& a, const TUnreadableFile& b) { return a.entry < b.entry; });
     return files;
+}
+
+std::string TLoadThread::FirstWithStaleTags() const {
+    const std::lock_guard lock(FFoundMutex);
+    return FFirstStale == SIZE_MAX ? std::string() : std::string(FFiles.Strings(FFirstStale));
 }
 
 void TLoadThread::Execute() {
@@ -91,9 +96,16 @@ void TLoadThread::ShowProgress(std::int32_t index) {
 
 void TLoadThread::ProcessFile(std::size_t entry, TFileRewriter& rewriter) {
     std::string fileName(FFiles.Strings(entry));
-    if (const auto line = quillmark::ProcessFile(fileName, rewriter, &FRewrittenFiles, FListRoot)) {
-        const std::lock_guard lock(FUnreadableMutex);
-        FUnreadable.push_back({entry, std::move(fileName), *line});
+    const TFileOutcome outcome =
+        quillmark::ProcessFile(fileName, rewriter, &FRewrittenFiles, FListRoot);
+    if (outcome.unreadableLine || outcome.staleTags > 0) {
+        const std::lock_guard lock(FFoundMutex);
+        if (outcome.staleTags > 0) {
+            FFirstStale = std::min(FFirstStale, entry);
+        }
+        if (outcome.unreadableLine) {
+            FUnreadable.push_back({entry, std::move(fileName), *outcome.unreadableLine});
+        }
     }
 }
 

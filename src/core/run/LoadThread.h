@@ -44,6 +44,9 @@ public:
     };
     // Those files in list order. Read it once the thread has ended.
     std::vector<TUnreadableFile> Unreadable() const;
+    // The first file in list order with an @param tag that names no parameter; empty for none.
+    // Read it once the thread has ended.
+    std::string FirstWithStaleTags() const;
 
     // The files whose rewrite completed (a file reached under a second name counts too), and the
     // listed files left untouched (not started, failed, or not read as Java). Read them once the
@@ -82,8 +85,10 @@ private:
     std::vector<TFileRewriter> FRewriters;
     // The files this run has taken on, shared by its workers.
     TRewrittenFiles FRewrittenFiles;
-    mutable std::mutex FUnreadableMutex;
+    // What precise mode found, from every worker.
+    mutable std::mutex FFoundMutex;
     std::vector<TUnreadableFile> FUnreadable;
+    std::size_t FFirstStale = SIZE_MAX;
 };
 
 } // namespace quillmark

@@ -89,14 +89,14 @@ std::string TFileRewriter::Diff(std::string_view rel, std::string_view input,
     return UnifiedDiff(rel, input, rewrite.output, InputEdits(input, rewrite.plan, FLineEnds));
 }
 
-std::optional<std::size_t> ProcessFile(const std::string& fileName, TFileRewriter& rewriter,
-                                       TRewrittenFiles* rewritten,
-                                       std::optional<std::string_view> root) {
-    std::optional<std::size_t> unreadableLine;
+TFileOutcome ProcessFile(const std::string& fileName, TFileRewriter& rewriter,
+                         TRewrittenFiles* rewritten, std::optional<std::string_view> root) {
+    TFileOutcome outcome;
     RewriteFile(fileName, rewritten, root, [&](TSourceFile& file, std::string& input) {
         const TRewrite rewrite = rewriter.Rewrite(std::move(input));
+        outcome.unreadableLine = rewrite.unreadableLine;
+        outcome.staleTags = rewrite.precise.staleTags;
         if (rewrite.unreadableLine) {
-            unreadableLine = rewrite.unreadableLine;
             return;
         }
         // CR LF line ends keep their old habit of saving every file; kept line ends leave an
@@ -108,7 +108,7 @@ std::optional<std::size_t> ProcessFile(const std::string& fileName, TFileRewrite
             rewritten->Record(file.Identity());
         }
     });
-    return unreadableLine;
+    return outcome;
 }
 
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version) {

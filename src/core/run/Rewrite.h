@@ -33,6 +33,15 @@ struct TRewrite {
     std::optional<std::size_t> unreadableLine;
 };
 
+// What precise mode found in a file it rewrote.
+struct TFileOutcome {
+    // The line where the Java reader stopped, when it could not follow the file: nothing was
+    // written to it.
+    std::optional<std::size_t> unreadableLine;
+    // The @param tags that name no parameter.
+    std::uint64_t staleTags = 0;
+};
+
 // What a look at one file of a run gave: its diff and whether it could be read.
 struct TFileDiff {
     // Empty when the bytes would not change, or when the file was reached under another name.
@@ -77,11 +86,10 @@ private:
 // would not change is not written at all. With a set of rewritten files, a name that leads to
 // a file of the set is passed over, and the file is added to it. Throws the file errors of
 // TSourceFile, and EOutOfMemory when its text does not fit in memory. root, when given, is the
-// listed tree's root, as TSourceFile takes it. Gives the line where the Java reader stopped when
-// precise mode could not read the file (nothing is written to it then), otherwise nothing.
-std::optional<std::size_t> ProcessFile(const std::string& fileName, TFileRewriter& rewriter,
-                                       TRewrittenFiles* rewritten = nullptr,
-                                       std::optional<std::string_view> root = std::nullopt);
+// listed tree's root, as TSourceFile takes it. Tells what precise mode found in the file.
+TFileOutcome ProcessFile(const std::string& fileName, TFileRewriter& rewriter,
+                         TRewrittenFiles* rewritten = nullptr,
+                         std::optional<std::string_view> root = std::nullopt);
 // The same with the default pass and CR LF line ends.
 void ProcessFile(const std::string& fileName, std::string_view author, std::string_view version);
 

@@ -1,0 +1,34 @@
+// The completion of a doc comment that is already there: the @param, @return and @throws lines
+// its declaration asks for and it lacks, each one new line with the comment's own line prefix,
+// every existing line left as it is.
+#pragma once
+
+#include "core/edit/EditPlan.h"
+#include "core/java/JavaDeclarations.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace quillmark {
+
+struct TCompletion {
+    // The tag lines put in.
+    std::uint64_t tags = 0;
+    // The @param tags that name no parameter of the declaration; they are left as they are.
+    std::uint64_t staleTags = 0;
+};
+
+// Plans the missing tag lines of the declaration's doc comment in the joined text (every line
+// followed by CR LF), appending them to plan in text order. The tags it asks for, in this order:
+// @param <T> for each type parameter, @param for each parameter (a record's components), @return
+// unless it returns nothing, @throws for each thrown type that no @throws or @exception tag
+// names (by its simple name or as written). A missing tag goes right after the existing tag that
+// comes before it in that order, else right before the first existing one after it, else right
+// before the comment's closing line. A comment that holds {@inheritDoc} alone, one on a method
+// annotated @Override, and one whose shape leaves no whole line to put a tag on (text before
+// "/**" or before its closing "*/", or code after it) are left as they are. A comment that ends
+// on its own first line is written again as the same text on lines of its own, with the tags.
+TCompletion PlanCompletion(std::string_view text, const java::TDeclaration& declaration,
+                           TEditPlan& plan);
+
+} // namespace quillmark
