@@ -1,0 +1,137 @@
+#include "core/precise/CommentCompletion.h"
+
+#include "core/precise/PrecisePass.h"
+#include "support/Rewrites.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillmark {
+namespace {
+
+// The text with LF line ends through precise mode with kept line ends.
+std::string Completed(const std::string& text) {
+    return test::Rewritten(text, TCommentMode::Precise, TLineEndMode::Keep).output;
+}
+
+struct TCompletionCase {
+    const char* what;
+    std::string input;
+    std::string expected;
+};
+
+void PrintTo(const TCompletionCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class Completion : public ::testing::TestWithParam<TCompletionCase> {};
+
+TEST_P(Completion, AddsExactlyTheMissingLines) {
+    const std::string once = Completed(GetParam().input);
+    EXPECT_EQ(once, GetParam().expected);
+    EXPECT_EQ(Completed(once), once) << "a second run changes nothing";
+}
+
+// Each case is one documented member of a documented class.
+std::string InClass(const std::string& members) {
+    return "/** C. */\n@SuppressWarnings(\"x\")\nclass C {\n" + members + "}\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Completion,
+    ::testing::Values(
+        TCompletionCase{"missing at the start, the middle and the end of the @param group",
+                        InClass("    /**\n     * Text.\n     * @param b bee\n     * @param d dee\n"
+                                "     */\n    void f(int a, int b, int c, int d, int e) {}\n"),
+                        InClass("    /**\n     * Text.\n     * @param a\n     * @param b bee\n"
+                                "     * @param c\n     * @param d dee\n     * @param e\n     */\n"
+                                "    void f(int a, int b, int c, int d, int e) {}\n")},
+        TCompletionCase{"text only: the tags go before the closing line, after a blank one",
+                        InClass("    /**\n     * Text.\n     *\n     */\n"
+                                "    <T> int f(T t) throws E {}\n"),
+                        InClass("    /**\n     * Text.\n     *\n     * @param <T>\n"
+                                "     * @param t\n     * @return\n     * @throws E\n     */\n"
+                                "    <T> int f(T t) throws E {}\n")},
+        TCompletionCase{
+            "other block tags and a tag's second line stay where they are",
+            InClass("    /**\n     * Text.\n     * @param a the a,\n"
+                    "     *        in two lines\n     * @see Other\n"
+                    "     * @since 1\n     * @custom.tag x\n     */\n"
+                    "    int f(int a, int b) {}\n"),
+            InClass("    /**\n     * Text.\n     * @param a the a,\n"
+                    "     *        in two lines\n     * @param b\n     * @return\n"
+                    "     * @see Other\n     * @since 1\n     * @custom.tag x\n     */\n"
+                    "    int f(int a, int b) {}\n")},
+        TCompletionCase{"a <pre> block is left as it is",
+                        InClass("    /**\n     * <pre>\n     *   x = f(1);\n     * </pre>\n"
+                                "     */\n    void f(int a) {}\n"),
+                        InClass("    /**\n     * <pre>\n     *   x = f(1);\n     * </pre>\n"
+                                "     * @param a\n     */\n    void f(int a) {}\n")},
+        TCompletionCase{"no leaders, and tabs",
+                        InClass("\t/**\n\t   Text.\n\t   @param a the a\n\t */\n"
+                                "\tvoid f(int a, int b) {}\n"),
+                        InClass("\t/**\n\t   Text.\n\t   @param a the a\n\t   @param b\n\t */\n"
+                                "\tvoid f(int a, int b) {}\n")},
+        TCompletionCase{"a Markdown run",
+                        InClass("    /// Text.\n    /// @param a the a\n"
+                                "    void f(int a, int b) {}\n"),
+                        InClass("    /// Text.\n    /// @param a the a\n    /// @param b\n"
+                                "    void f(int a, int b) {}\n")},
+        TCompletionCase{"a one-line comment is written out",
+                        InClass("    /** Returns the size. */\n    int size(int of) {}\n"),
+                        InClass("    /**\n     * Returns the size.\n     * @param of\n"
+                                "     * @return\n     */\n    int size(int of) {}\n")},
+        TCompletionCase{"{@inheritDoc} alone, and @Override, are left as they are",
+                        InClass("    /** {@inheritDoc} */\n    int f(int a) {}\n"
+                                "    /** Text. */\n    @Override\n    int g(int a) {}\n"),
+                        InClass("    /** {@inheritDoc} */\n    int f(int a) {}\n"
+                                "    /** Text. */\n    @Override\n    int g(int a) {}\n")},
+        TCompletionCase{"@exception and a qualified name count as the @throws",
+                        InClass("    /**\n     * Text.\n     * @exception IOException when\n"
+                                "     */\n    void f() throws java.io.IOException, E {}\n"),
+                        InClass("    /**\n     * Text.\n     * @exception IOException when\n"
+                                "     * @throws E\n     */\n"
+                                "    void f() throws java.io.IOException, E {}\n")},
+        TCompletionCase{"type parameters of a record and a generic class",
+                        "/**\n * Text.\n * @param x the x\n */\nrecord P<T>(int x, T y) {}\n",
+                        "/**\n * Text.\n * @param <T>\n * @param x the x\n * @param y\n */\n"
+                        "record P<T>(int x, T y) {}\n"},
+        TCompletionCase{"a stale @param stays, and nothing is put after code on its line",
+                        InClass("    /**\n     * Text.\n     * @param gone old\n     */\n"
+                                "    void f(int a) {}\n    /** Text.\n     * more */\n"
+                                "    void g(int b) {}\n"),
+                        InClass("    /**\n     * Text.\n     * @param gone old\n     * @param a\n"
+                                "     */\n    void f(int a) {}\n    /** Text.\n     * more */\n"
+                                "    void g(int b) {}\n")}),
+    [](const ::testing::TestParamInfo<TCompletionCase>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.what)) {
+            name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+        }
+        return name;
+    });
+
+TEST(Completion, CountsWhatItAddedAndTheTagsThatNameNothing) {
+    const TRewrite rewrite =
+        test::Rewritten(InClass("    /**\n     * Text.\n     * @param gone old\n     */\n"
+                                "    int f(int a, int b) {}\n"),
+                        TCommentMode::Precise, TLineEndMode::CrLf);
+    EXPECT_EQ(rewrite.precise.completed, 1u);
+    EXPECT_EQ(rewrite.precise.tagsAdded, 3u);
+    EXPECT_EQ(rewrite.precise.staleTags, 1u);
+    EXPECT_EQ(rewrite.precise.added, 0u);
+}
+
+TEST(Completion, KeepsTheFilesLineEndsAndWritesOnlyTheNewLines) {
+    const std::string crLf = "/** C. */\r\nclass C {\r\n    /** Text.\r\n     */\r\n"
+                             "    void f(int a) {}\r\n}\r\n";
+    EXPECT_EQ(Completed(crLf), "/** C. */\r\nclass C {\r\n    /** Text.\r\n     * @param a\r\n"
+                               "     */\r\n    void f(int a) {}\r\n}\r\n");
+    const std::string loneCr = "/** C. */\rclass C {\r    /** Size. */\r    int f() {}\r}\r";
+    EXPECT_EQ(Completed(loneCr), "/** C. */\rclass C {\r    /**\r     * Size.\r     * @return\r"
+                                 "     */\r    int f() {}\r}\r");
+}
+
+} // namespace
+} // namespace quillmark
