@@ -5,6 +5,7 @@
 #include "core/edit/UnifiedDiff.h"
 #include "core/precise/PrecisePass.h"
 #include "core/text/TStringList.h"
+#include "platform/DirSearch.h"
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
 
@@ -44,6 +45,15 @@ void RewriteFile(const std::string& fileName, TRewrittenFiles* rewritten,
 TFileRewriter::TFileRewriter(std::string_view author, std::string_view version, TCommentMode mode,
                              TLineEndMode lineEnds, java::TAccessLevel level)
     : FAuthor(author), FVersion(version), FMode(mode), FLevel(level), FLineEnds(lineEnds) {}
+
+bool TFileRewriter::LeavesAlone(std::string_view fileName) const {
+    constexpr std::string_view kModuleInfo = "module-info.java";
+    if (FMode != TCommentMode::Precise || !fileName.ends_with(kModuleInfo)) {
+        return false;
+    }
+    const std::string_view folder = fileName.substr(0, fileName.size() - kModuleInfo.size());
+    return folder.empty() || HoldsPathSeparator(folder.substr(folder.size() - 1));
+}
 
 TRewrite TFileRewriter::Rewrite(std::string input) {
     TRewrite rewrite;
@@ -92,6 +102,9 @@ std::string TFileRewriter::Diff(std::string_view rel, std::string_view input,
 TFileOutcome ProcessFile(const std::string& fileName, TFileRewriter& rewriter,
                          TRewrittenFiles* rewritten, std::optional<std::string_view> root) {
     TFileOutcome outcome;
+    if (rewriter.LeavesAlone(fileName)) {
+        return outcome;
+    }
     RewriteFile(fileName, rewritten, root, [&](TSourceFile& file, std::string& input) {
         const TRewrite rewrite = rewriter.Rewrite(std::move(input));
         outcome.unreadableLine = rewrite.unreadableLine;
@@ -119,6 +132,9 @@ void ProcessFile(const std::string& fileName, std::string_view author, std::stri
 TFileDiff DiffFile(const std::string& fileName, std::string_view rel, TFileRewriter& rewriter,
                    TRewrittenFiles* rewritten) {
     TFileDiff diff;
+    if (rewriter.LeavesAlone(fileName)) {
+        return diff;
+    }
     RewriteFile(fileName, rewritten, std::nullopt, [&](TSourceFile&, std::string& input) {
         const TRewrite rewrite = rewriter.Rewrite(input);
         diff.diff = rewriter.Diff(rel, input, rewrite);

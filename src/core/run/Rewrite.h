@@ -67,6 +67,9 @@ public:
     std::string Diff(std::string_view rel, std::string_view input, const TRewrite& rewrite) const;
 
     TLineEndMode LineEnds() const { return FLineEnds; }
+    // Whether the file of that name is none of this pass's business: precise mode leaves a
+    // module declaration (module-info.java) alone.
+    bool LeavesAlone(std::string_view fileName) const;
     // The comments left out, and what precise mode did, summed over every text rewritten so far.
     const TLeftOutCounts& LeftOut() const { return FCareful.LeftOut(); }
     const TPreciseCounts& Precise() const { return FPrecise; }
