@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 
 #include <exception>
+#include <utility>
 
 namespace quillmark {
 
@@ -23,6 +24,11 @@ namespace {
 
 constexpr QSize kDesignSize(245, 128);
 const QString kTitle = QStringLiteral("Quillmark");
+// Why an author or a version holding "*/" is refused, in each mode that refuses it.
+const QString kCarefulCommentEnd =
+    QStringLiteral("The author and the version cannot hold */ in careful mode.");
+const QString kPreciseCommentEnd =
+    QStringLiteral("The author and the version cannot hold */ in careful or precise mode.");
 
 // The button runs the action and shows its caption and hint; the hint is never displayed, as
 // the window has neither tooltips nor a status line.
@@ -46,6 +52,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     connect(MakeAction, &QAction::triggered, this, [this] { MakeActionExecute(MakeAction); });
     connect(RootBrowseAction, &QAction::triggered, this,
             [this] { RootBrowseActionExecute(RootBrowseAction); });
+    connect(PreciseModeItem, &QAction::toggled, this, [this] { ModeItemsChange(); });
+    ModeItemsChange();
 
     const QSize client = ScaledDesignSize(*ClientArea, kDesignSize);
     const QSize window(client.width(), client.height() + MainMenu->sizeHint().height());
@@ -76,7 +84,8 @@ void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
         return;
     }
     if (!check.textsFitMode) {
-        ShowWarning(QStringLiteral("The author and the version cannot hold */ in careful mode."));
+        ShowWarning(settings.mode == TCommentMode::Precise ? kPreciseCommentEnd
+                                                           : kCarefulCommentEnd);
         return;
     }
     if (ShowMessageBox(this, QStringLiteral("All files will be replaced. Continue?"), kTitle,
@@ -101,9 +110,27 @@ TRunSettings TMainForm::RunSettings() const {
     settings.mask = ExtractMask(SystemBytes(TypeBox->currentText()));
     settings.author = SystemBytes(AuthorEdit->text());
     settings.version = SystemBytes(VersionEdit->text());
-    settings.mode = CarefulModeItem->isChecked() ? TCommentMode::Careful : TCommentMode::Default;
+    settings.mode = PreciseModeItem->isChecked()   ? TCommentMode::Precise
+                    : CarefulModeItem->isChecked() ? TCommentMode::Careful
+                                                   : TCommentMode::Default;
+    const std::pair<QAction*, java::TAccessLevel> levels[] = {
+        {PublicLevelItem, java::TAccessLevel::Public},
+        {ProtectedLevelItem, java::TAccessLevel::Protected},
+        {PackageLevelItem, java::TAccessLevel::Package},
+        {PrivateLevelItem, java::TAccessLevel::Private}};
+    for (const auto& [item, level] : levels) {
+        if (item->isChecked()) {
+            settings.level = level;
+        }
+    }
     settings.lineEnds = KeepLineEndsItem->isChecked() ? TLineEndMode::Keep : TLineEndMode::CrLf;
     return settings;
+}
+
+void TMainForm::ModeItemsChange() {
+    const bool precise = PreciseModeItem->isChecked();
+    PreciseLevelMenu->menuAction()->setEnabled(precise);
+    LevelGroup->setEnabled(precise);
 }
 
 void TMainForm::ShowWarning(const QString& text) {
