@@ -12,9 +12,11 @@
 #include "ui/vxUtilsShell.h"
 
 #include <QKeyEvent>
+#include <QStringList>
 
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace quillmark {
 
@@ -38,6 +40,21 @@ void BindToAction(QAbstractButton& button, QAction& action, bool showCaption) {
     }
     button.setStatusTip(action.statusTip());
     QObject::connect(&button, &QAbstractButton::clicked, &action, [&action] { action.trigger(); });
+}
+
+// One line per file that precise mode could not read, the first few of them, and how many more.
+QString UnreadableText(const std::vector<TLoadThread::TUnreadableFile>& files) {
+    constexpr std::size_t kShown = 10;
+    QStringList lines;
+    for (std::size_t i = 0; i < files.size() && i < kShown; ++i) {
+        lines.append(QStringLiteral("Cannot read ") + PathText(files[i].name) +
+                     QStringLiteral(" as Java: line ") + QString::number(files[i].line));
+    }
+    if (files.size() > kShown) {
+        lines.append(QStringLiteral("and ") + QString::number(files.size() - kShown) +
+                     QStringLiteral(" more"));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -96,6 +113,9 @@ void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
     WaitDialog->RunBatch(settings);
     if (const std::exception_ptr failure = WaitDialog->RunFailure()) {
         ShowWarning(SystemText(DescribeFailure(failure)));
+    }
+    if (!WaitDialog->UnreadableFiles().empty()) {
+        ShowWarning(UnreadableText(WaitDialog->UnreadableFiles()));
     }
 }
 

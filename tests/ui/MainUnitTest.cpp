@@ -1,6 +1,7 @@
 // The main window: its defaults, the roads to Make, the checks before the question, whole runs
 // from Make to the rewritten tree (with each option too, precise mode at each level), the failure
-// message, the folder picker, the anchors, and the mask of a file type.
+// message, the files precise mode could not read, the folder picker, the anchors, and the mask of
+// a file type.
 #include "ui/MainUnit.h"
 #include "platform/posix/PosixCalls.h"
 #include "support/Forms.h"
@@ -18,7 +19,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace quillmark {
 
@@ -35,6 +38,8 @@ using test::WriteFile;
 namespace {
 
 const std::string kClass = "class A {\nint x;\n}\n";
+// Not Java: reading stops at line 2.
+const std::string kBroken = "class B {\n    void f( {\n}\n";
 
 QByteArray CrLf(QByteArray text) {
     return text.replace("\n", "\r\n");
@@ -493,6 +498,64 @@ private slots:
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
         QCOMPARE(spy.Reports(), std::vector<int>({1}));
         QCOMPARE(answerer.Shown().size(), std::size_t(4));
+    }
+
+    // After a precise run, one warning names the files that could not be read as Java, the
+    // first ten of them, and says how many more; they are left as they were. A failure that
+    // ended the run is told first.
+    void unreadableFilesAreNamed_data() {
+        QTest::addColumn<int>("unreadable");
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("one") << 1 << false;
+        QTest::newRow("ten") << 10 << false;
+        QTest::newRow("eleven") << 11 << false;
+        QTest::newRow("one, then a file that fails") << 1 << true;
+    }
+    void unreadableFilesAreNamed() {
+        QFETCH(int, unreadable);
+        QFETCH(bool, failing);
+        WriteFile(bed_.Dir() / "A.java", kClass);
+        std::vector<std::string> broken;
+        for (int i = 0; i < unreadable; ++i) {
+            broken.push_back(bed_.Dir() / QString::asprintf("B%02d.java", i).toStdString());
+            WriteFile(broken.back(), kBroken);
+        }
+        const std::string last = bed_.Dir() / "C.java";
+        WriteFile(last, kClass);
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        MainForm->PreciseModeItem->setChecked(true);
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        {
+            TFailingOpen failingOpen(failing ? last : std::string());
+            const TScopedPosixCalls calls(failingOpen);
+            QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        }
+        QStringList lines;
+        for (int i = 0; i < std::min(unreadable, 10); ++i) {
+            lines.append("Cannot read " + PathText(broken[i]) + " as Java: line 2");
+        }
+        if (unreadable > 10) {
+            lines.append(QString::asprintf("and %d more", unreadable - 10));
+        }
+        QStringList texts;
+        for (const test::TShownBox& box : answerer.Shown()) {
+            texts.append(box.text);
+        }
+        QStringList expected{"All files will be replaced. Continue?"};
+        if (failing) {
+            expected.append(PathText("Cannot open file " + last));
+        }
+        expected.append(lines.join('\n'));
+        QCOMPARE(texts, expected);
+        const test::TShownBox& warning = answerer.Shown().back();
+        QCOMPARE(warning.caption, QString("Quillmark"));
+        QCOMPARE(warning.icon, QMessageBox::Warning);
+        QCOMPARE(warning.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        for (const std::string& name : broken) {
+            QCOMPARE(ReadFile(name), kBroken);
+        }
+        QVERIFY(ReadFile(bed_.Dir() / "A.java") != kClass);
+        QCOMPARE(ReadFile(last) != kClass, !failing);
     }
 
     // The picker opens at the root folder under its title; its choice becomes the root folder,
