@@ -12,8 +12,11 @@
 #include "ui/vxUtilsShell.h"
 
 #include <QKeyEvent>
+#include <QStringList>
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace quillmark {
 
@@ -23,6 +26,11 @@ namespace {
 
 constexpr QSize kDesignSize(245, 128);
 const QString kTitle = QStringLiteral("Quillmark");
+// Why an author or a version holding "*/" is refused, in each mode that refuses it.
+const QString kCarefulCommentEnd =
+    QStringLiteral("The author and the version cannot hold */ in careful mode.");
+const QString kPreciseCommentEnd =
+    QStringLiteral("The author and the version cannot hold */ in careful or precise mode.");
 
 // The button runs the action and shows its caption and hint; the hint is never displayed, as
 // the window has neither tooltips nor a status line.
@@ -32,6 +40,21 @@ void BindToAction(QAbstractButton& button, QAction& action, bool showCaption) {
     }
     button.setStatusTip(action.statusTip());
     QObject::connect(&button, &QAbstractButton::clicked, &action, [&action] { action.trigger(); });
+}
+
+// One line per file that precise mode could not read, the first few of them, and how many more.
+QString UnreadableText(const std::vector<TLoadThread::TUnreadableFile>& files) {
+    constexpr std::size_t kShown = 10;
+    QStringList lines;
+    for (std::size_t i = 0; i < files.size() && i < kShown; ++i) {
+        lines.append(QStringLiteral("Cannot read ") + PathText(files[i].name) +
+                     QStringLiteral(" as Java: line ") + QString::number(files[i].line));
+    }
+    if (files.size() > kShown) {
+        lines.append(QStringLiteral("and ") + QString::number(files.size() - kShown) +
+                     QStringLiteral(" more"));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -46,6 +69,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     connect(MakeAction, &QAction::triggered, this, [this] { MakeActionExecute(MakeAction); });
     connect(RootBrowseAction, &QAction::triggered, this,
             [this] { RootBrowseActionExecute(RootBrowseAction); });
+    connect(PreciseModeItem, &QAction::toggled, this, [this] { ModeItemsChange(); });
+    ModeItemsChange();
 
     const QSize client = ScaledDesignSize(*ClientArea, kDesignSize);
     const QSize window(client.width(), client.height() + MainMenu->sizeHint().height());
@@ -76,7 +101,8 @@ void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
         return;
     }
     if (!check.textsFitMode) {
-        ShowWarning(QStringLiteral("The author and the version cannot hold */ in careful mode."));
+        ShowWarning(settings.mode == TCommentMode::Precise ? kPreciseCommentEnd
+                                                           : kCarefulCommentEnd);
         return;
     }
     if (ShowMessageBox(this, QStringLiteral("All files will be replaced. Continue?"), kTitle,
@@ -87,6 +113,9 @@ void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
     WaitDialog->RunBatch(settings);
     if (const std::exception_ptr failure = WaitDialog->RunFailure()) {
         ShowWarning(SystemText(DescribeFailure(failure)));
+    }
+    if (!WaitDialog->UnreadableFiles().empty()) {
+        ShowWarning(UnreadableText(WaitDialog->UnreadableFiles()));
     }
 }
 
@@ -101,9 +130,27 @@ TRunSettings TMainForm::RunSettings() const {
     settings.mask = ExtractMask(SystemBytes(TypeBox->currentText()));
     settings.author = SystemBytes(AuthorEdit->text());
     settings.version = SystemBytes(VersionEdit->text());
-    settings.mode = CarefulModeItem->isChecked() ? TCommentMode::Careful : TCommentMode::Default;
+    settings.mode = PreciseModeItem->isChecked()   ? TCommentMode::Precise
+                    : CarefulModeItem->isChecked() ? TCommentMode::Careful
+                                                   : TCommentMode::Default;
+    const std::pair<QAction*, java::TAccessLevel> levels[] = {
+        {PublicLevelItem, java::TAccessLevel::Public},
+        {ProtectedLevelItem, java::TAccessLevel::Protected},
+        {PackageLevelItem, java::TAccessLevel::Package},
+        {PrivateLevelItem, java::TAccessLevel::Private}};
+    for (const auto& [item, level] : levels) {
+        if (item->isChecked()) {
+            settings.level = level;
+        }
+    }
     settings.lineEnds = KeepLineEndsItem->isChecked() ? TLineEndMode::Keep : TLineEndMode::CrLf;
     return settings;
+}
+
+void TMainForm::ModeItemsChange() {
+    const bool precise = PreciseModeItem->isChecked();
+    PreciseLevelMenu->menuAction()->setEnabled(precise);
+    LevelGroup->setEnabled(precise);
 }
 
 void TMainForm::ShowWarning(const QString& text) {

@@ -23,9 +23,10 @@ public:
     void ExitActionExecute(QObject* Sender);
     void AboutActionExecute(QObject* Sender);
     // Asks before every run; on Yes hands the parameters and the options to the progress
-    // dialog, and tells the user why when the run ended because a file failed. A root that
-    // names no folder, and in careful mode an author or version holding "*/", get a warning
-    // instead of the question, and nothing runs.
+    // dialog, tells the user why when the run ended because a file failed, and then names the
+    // files precise mode could not read as Java. A root that names no folder, and in careful
+    // or precise mode an author or version holding "*/", get a warning instead of the
+    // question, and nothing runs.
     void MakeActionExecute(QObject* Sender);
     void RootBrowseActionExecute(QObject* Sender);
 
@@ -37,6 +38,8 @@ protected:
 private:
     // The run's settings as the fields and the Options menu's items stand (one job).
     TRunSettings RunSettings() const;
+    // The level can be chosen only while precise mode is.
+    void ModeItemsChange();
     void ShowWarning(const QString& text);
 
     bool FPlaced = false;

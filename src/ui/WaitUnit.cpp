@@ -49,6 +49,7 @@ void TWaitForm::RunBatch(const TRunSettings& settings) {
     FCanClose = false;
     FQuitRequested = false;
     FFailure = nullptr;
+    FUnreadable.clear();
     FThread = std::make_unique<TLoadThread>(settings);
     FThread->SetOnTerminate([this](TThread& sender) { ThreadDone(sender); });
     FThread->SetFreeOnTerminate(false);
@@ -65,11 +66,15 @@ void TWaitForm::RunBatch(const TRunSettings& settings) {
         }
         exec();
     }
-    // Waits for the worker's thread, serving its calls meanwhile.
+    // Waits for the worker's thread, serving its calls meanwhile; what it could not read is
+    // kept before it is freed.
+    FThread->WaitFor();
+    FUnreadable = FThread->Unreadable();
     FThread.reset();
     if (FQuitRequested) {
         // The quit request that ended the run is carried out now that the worker is gone.
         FFailure = nullptr;
+        FUnreadable.clear();
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
 }

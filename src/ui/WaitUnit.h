@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quillmark {
 
@@ -32,6 +33,9 @@ public:
     // The failure that ended the last run at a file; null when that run went through, was
     // aborted or was cut short by a quit request.
     std::exception_ptr RunFailure() const { return FFailure; }
+    // The files of the last run that precise mode could not read as Java, in list order, each
+    // left as it was; empty after a run cut short by a quit request.
+    const std::vector<TLoadThread::TUnreadableFile>& UnreadableFiles() const { return FUnreadable; }
 
     // The worker's report, on the main thread, before it rewrites file index of count.
     void SetProgress(std::int32_t index, std::int32_t count) override;
@@ -58,6 +62,7 @@ private:
     bool FCanClose = true;
     bool FQuitRequested = false;
     std::exception_ptr FFailure;
+    std::vector<TLoadThread::TUnreadableFile> FUnreadable;
 };
 
 // The application's progress dialog, created at start-up. (The worker reaches the same object

@@ -1,6 +1,7 @@
 // The main window: its defaults, the roads to Make, the checks before the question, whole runs
-// from Make to the rewritten tree (with each option too), the failure message, the folder picker,
-// the anchors, and the mask of a file type.
+// from Make to the rewritten tree (with each option too, precise mode at each level), the failure
+// message, the files precise mode could not read, the folder picker, the anchors, and the mask of
+// a file type.
 #include "ui/MainUnit.h"
 #include "platform/posix/PosixCalls.h"
 #include "support/Forms.h"
@@ -10,6 +11,7 @@
 #include "ui/qt/QtMainThreadDispatcher.h"
 #include "ui/qt/SystemText.h"
 
+#include <QActionGroup>
 #include <QFileDialog>
 #include <QMenu>
 #include <QStandardPaths>
@@ -17,7 +19,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace quillmark {
 
@@ -34,6 +38,12 @@ using test::WriteFile;
 namespace {
 
 const std::string kClass = "class A {\nint x;\n}\n";
+// Not Java: reading stops at line 2.
+const std::string kBroken = "class B {\n    void f( {\n}\n";
+
+QByteArray CrLf(QByteArray text) {
+    return text.replace("\n", "\r\n");
+}
 
 std::string Commented(const std::string& author, const std::string& version) {
     return "/**\r\n * \r\n * \r\n * @author " + author + "\r\n * @version " + version +
@@ -56,6 +66,21 @@ QStringList Texts(const QList<QAction*>& actions) {
         texts.append(action->text());
     }
     return texts;
+}
+
+// Chooses from the Options menu as the user does: Alt+O, then the item's key; when levelKey is
+// given, key opens the level submenu and levelKey chooses there. Check
+// QTest::currentTestFailed() after.
+void ChooseOption(Qt::Key key, Qt::Key levelKey = Qt::Key_unknown) {
+    QTest::keyClick(MainForm->RootEdit, Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(MainForm->OptionsMenu->isVisible());
+    QTest::keyClick(MainForm->OptionsMenu, key);
+    if (levelKey != Qt::Key_unknown) {
+        QTRY_VERIFY(MainForm->PreciseLevelMenu->isVisible());
+        QTest::keyClick(MainForm->PreciseLevelMenu, levelKey);
+    }
+    QTRY_VERIFY(!MainForm->OptionsMenu->isVisible());
+    QVERIFY(Reactivate(*MainForm));
 }
 
 // The rectangle of a control in the window's coordinates.
@@ -99,11 +124,37 @@ private slots:
         QCOMPARE(Fields().mid(4), QStringList({"Java (*.java)", "All Files (*.*)"}));
         QCOMPARE(QApplication::focusWidget(), MainForm->RootEdit);
         QCOMPARE(Texts(MainForm->MainMenu->actions()), QStringList({"&File", "&Options", "&?"}));
-        const QList<QAction*> options = MainForm->OptionsMenu->actions();
-        QCOMPARE(Texts(options), QStringList({"&Careful mode", "&Keep line ends"}));
-        for (const QAction* option : options) {
-            QVERIFY(option->isCheckable());
-            QVERIFY(!option->isChecked());
+        QCOMPARE(Texts(MainForm->OptionsMenu->actions()),
+                 QStringList({"&Default pass", "&Careful mode", "&Precise mode", "Precise &level",
+                              "", "&Keep line ends"}));
+        QCOMPARE(Texts(MainForm->PreciseLevelMenu->actions()),
+                 QStringList({"P&ublic", "P&rotected", "P&ackage", "Pr&ivate"}));
+        QVERIFY(!MainForm->PreciseLevelMenu->menuAction()->isEnabled());
+        const QList<QAction*> checked{MainForm->DefaultPassItem, MainForm->PrivateLevelItem};
+        for (QActionGroup* group : {MainForm->ModeGroup, MainForm->LevelGroup}) {
+            QVERIFY(group->isExclusive());
+            QVERIFY(checked.contains(group->checkedAction()));
+        }
+        QVERIFY(MainForm->KeepLineEndsItem->isCheckable());
+        QVERIFY(!MainForm->KeepLineEndsItem->isChecked());
+    }
+
+    // The level can be chosen while precise mode is, and only then; one mode is chosen at a time.
+    void theLevelFollowsTheMode() {
+        const struct {
+            Qt::Key key;
+            QAction* mode;
+        } choices[] = {{Qt::Key_P, MainForm->PreciseModeItem},
+                       {Qt::Key_C, MainForm->CarefulModeItem},
+                       {Qt::Key_P, MainForm->PreciseModeItem},
+                       {Qt::Key_D, MainForm->DefaultPassItem}};
+        for (const auto& choice : choices) {
+            ChooseOption(choice.key);
+            QVERIFY(!QTest::currentTestFailed());
+            QCOMPARE(MainForm->ModeGroup->checkedAction(), choice.mode);
+            const bool precise = choice.mode == MainForm->PreciseModeItem;
+            QCOMPARE(MainForm->PreciseLevelMenu->menuAction()->isEnabled(), precise);
+            QCOMPARE(MainForm->PublicLevelItem->isEnabled(), precise);
         }
     }
 
@@ -239,11 +290,10 @@ private slots:
             "/**\n * \n * \n * @author Vorlenko\n * @version 0.1.0\n */\n";
         const QByteArray fieldComment = "\n    /**\n     * \n     */\n";
         const QByteArray source = "class A {\n    /** X. */\n    int x;\n}\n";
-        const auto crLf = [](QByteArray text) { return text.replace("\n", "\r\n"); };
         QTest::newRow("default") << false << false
-                                 << crLf(classComment + "class A {\n" + fieldComment +
+                                 << CrLf(classComment + "class A {\n" + fieldComment +
                                          "    /** X. */\n    int x;\n}\n");
-        QTest::newRow("careful mode") << true << false << crLf(classComment + source);
+        QTest::newRow("careful mode") << true << false << CrLf(classComment + source);
         QTest::newRow("keep line ends")
             << false << true
             << classComment + "class A {\n" + fieldComment + "    /** X. */\n    int x;\n}\n";
@@ -256,12 +306,8 @@ private slots:
         WriteFile(bed_.Dir() / "A.java", "class A {\n    /** X. */\n    int x;\n}\n");
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
         const auto choose = [&](Qt::Key key, QAction* item) {
-            QTest::keyClick(MainForm->RootEdit, Qt::Key_O, Qt::AltModifier);
-            QTRY_VERIFY(MainForm->OptionsMenu->isVisible());
-            QTest::keyClick(MainForm->OptionsMenu, key);
-            QTRY_VERIFY(!MainForm->OptionsMenu->isVisible());
+            ChooseOption(key);
             QVERIFY(item->isChecked());
-            QVERIFY(Reactivate(*MainForm));
         };
         if (careful) {
             choose(Qt::Key_C, MainForm->CarefulModeItem);
@@ -276,12 +322,56 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(ReadFile(bed_.Dir() / "A.java")), expected);
     }
 
-    // What Make does before it asks: a root that names no folder, and in careful mode an author
-    // or version that would end the class comment, get a warning and nothing runs; everything
-    // else gets the question ("@dir" is the test's folder, "@root" the root as typed).
+    // Precise mode, chosen from the menu, writes each undocumented declaration's skeleton down to
+    // the chosen level: here each level takes one more member than the one above it.
+    void preciseModeAtEachLevel_data() {
+        QTest::addColumn<int>("levelKey");
+        QTest::addColumn<int>("documented");
+        QTest::newRow("public") << int(Qt::Key_U) << 1;
+        QTest::newRow("protected") << int(Qt::Key_R) << 2;
+        QTest::newRow("package") << int(Qt::Key_A) << 3;
+        QTest::newRow("private, the level at start") << int(Qt::Key_unknown) << 4;
+    }
+    void preciseModeAtEachLevel() {
+        QFETCH(int, levelKey);
+        QFETCH(int, documented);
+        const QByteArray members[] = {
+            "    public int count(int n) throws java.io.IOException {\n        return n;\n    }\n",
+            "    protected void reset() {\n    }\n", "    int size;\n", "    private int x;\n"};
+        const QByteArray bare = "    /**\n     *\n     */\n";
+        const QByteArray comments[] = {"    /**\n     *\n     * @param n\n     * @return\n"
+                                       "     * @throws java.io.IOException\n     */\n",
+                                       bare, bare, bare};
+        const auto text = [&](const QByteArray& head, int commented) {
+            QByteArray text = head + "public class A {\n";
+            for (int i = 0; i < 4; ++i) {
+                text += (i > 0 ? "\n" : "") + (i < commented ? comments[i] : "") + members[i];
+            }
+            return text + "}\n";
+        };
+        WriteFile(bed_.Dir() / "A.java", text("", 0).toStdString());
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        ChooseOption(Qt::Key_P);
+        if (levelKey != Qt::Key_unknown) {
+            ChooseOption(Qt::Key_L, Qt::Key(levelKey));
+        }
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(MainForm->PreciseModeItem->isChecked());
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(answerer.Shown().size(), std::size_t(1));
+        const QByteArray classComment = "/**\n *\n * @author Vorlenko\n * @version 0.1.0\n */\n";
+        QCOMPARE(QByteArray::fromStdString(ReadFile(bed_.Dir() / "A.java")),
+                 CrLf(text(classComment, documented)));
+    }
+
+    // What Make does before it asks: a root that names no folder, and in careful or precise mode
+    // an author or version that would end the class comment, get a warning and nothing runs;
+    // everything else gets the question ("@dir" is the test's folder, "@root" the root as typed;
+    // mode names the mode's item).
     void checksBeforeTheQuestion_data() {
         QTest::addColumn<QString>("root");
-        QTest::addColumn<bool>("careful");
+        QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("author");
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("box");
@@ -289,30 +379,64 @@ private slots:
         const QString noFolder = "Cannot find folder @root";
         const QString question = "All files will be replaced. Continue?";
         const QString commentEnd = "The author and the version cannot hold */ in careful mode.";
-        QTest::newRow("a missing root") << "@dir/missing" << false << "A"
+        const QString preciseCommentEnd =
+            "The author and the version cannot hold */ in careful or precise mode.";
+        QTest::newRow("a missing root") << "@dir/missing"
+                                        << "DefaultPassItem"
+                                        << "A"
                                         << "1" << noFolder << false;
-        QTest::newRow("a relative root") << "." << false << "A"
+        QTest::newRow("a relative root") << "."
+                                         << "DefaultPassItem"
+                                         << "A"
                                          << "1" << noFolder << false;
-        QTest::newRow("an empty root") << "" << false << "A"
+        QTest::newRow("an empty root") << ""
+                                       << "DefaultPassItem"
+                                       << "A"
                                        << "1" << noFolder << false;
-        QTest::newRow("a file as root") << "@dir/A.java" << false << "A"
+        QTest::newRow("a file as root") << "@dir/A.java"
+                                        << "DefaultPassItem"
+                                        << "A"
                                         << "1" << noFolder << false;
-        QTest::newRow("a missing root in careful mode") << "@dir/missing" << true << "*/"
+        QTest::newRow("a missing root in careful mode") << "@dir/missing"
+                                                        << "CarefulModeItem"
+                                                        << "*/"
                                                         << "1" << noFolder << false;
-        QTest::newRow("careful mode, */ in the author") << "@dir" << true << "Ann */ x"
+        QTest::newRow("careful mode, */ in the author") << "@dir"
+                                                        << "CarefulModeItem"
+                                                        << "Ann */ x"
                                                         << "1" << commentEnd << false;
-        QTest::newRow("careful mode, */ in the version") << "@dir" << true << "A"
+        QTest::newRow("careful mode, */ in the version") << "@dir"
+                                                         << "CarefulModeItem"
+                                                         << "A"
                                                          << "1*/" << commentEnd << false;
-        QTest::newRow("careful mode, * and / apart") << "@dir" << true << "* /"
+        QTest::newRow("careful mode, * and / apart") << "@dir"
+                                                     << "CarefulModeItem"
+                                                     << "* /"
                                                      << "/*" << question << true;
-        QTest::newRow("*/ without careful mode") << "@dir" << false << "*/"
+        QTest::newRow("precise mode, */ in the author") << "@dir"
+                                                        << "PreciseModeItem"
+                                                        << "*/"
+                                                        << "1" << preciseCommentEnd << false;
+        QTest::newRow("precise mode, */ in the version") << "@dir"
+                                                         << "PreciseModeItem"
+                                                         << "A"
+                                                         << "1*/" << preciseCommentEnd << false;
+        QTest::newRow("precise mode, * and / apart") << "@dir"
+                                                     << "PreciseModeItem"
+                                                     << "* /"
+                                                     << "/*" << question << true;
+        QTest::newRow("*/ without careful mode") << "@dir"
+                                                 << "DefaultPassItem"
+                                                 << "*/"
                                                  << "*/" << question << true;
-        QTest::newRow("a folder without matching files") << "@dir/empty" << false << "A"
+        QTest::newRow("a folder without matching files") << "@dir/empty"
+                                                         << "DefaultPassItem"
+                                                         << "A"
                                                          << "1" << question << true;
     }
     void checksBeforeTheQuestion() {
         QFETCH(QString, root);
-        QFETCH(bool, careful);
+        QFETCH(QString, mode);
         QFETCH(QString, author);
         QFETCH(QString, version);
         QFETCH(QString, box);
@@ -323,7 +447,7 @@ private slots:
         MainForm->RootEdit->setText(root);
         MainForm->AuthorEdit->setText(author);
         MainForm->VersionEdit->setText(version);
-        MainForm->CarefulModeItem->setChecked(careful);
+        MainForm->findChild<QAction*>(mode)->setChecked(true);
         TProgressSpy spy;
         TBoxAnswerer answerer(QMessageBox::Yes);
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
@@ -374,6 +498,64 @@ private slots:
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
         QCOMPARE(spy.Reports(), std::vector<int>({1}));
         QCOMPARE(answerer.Shown().size(), std::size_t(4));
+    }
+
+    // After a precise run, one warning names the files that could not be read as Java, the
+    // first ten of them, and says how many more; they are left as they were. A failure that
+    // ended the run is told first.
+    void unreadableFilesAreNamed_data() {
+        QTest::addColumn<int>("unreadable");
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("one") << 1 << false;
+        QTest::newRow("ten") << 10 << false;
+        QTest::newRow("eleven") << 11 << false;
+        QTest::newRow("one, then a file that fails") << 1 << true;
+    }
+    void unreadableFilesAreNamed() {
+        QFETCH(int, unreadable);
+        QFETCH(bool, failing);
+        WriteFile(bed_.Dir() / "A.java", kClass);
+        std::vector<std::string> broken;
+        for (int i = 0; i < unreadable; ++i) {
+            broken.push_back(bed_.Dir() / QString::asprintf("B%02d.java", i).toStdString());
+            WriteFile(broken.back(), kBroken);
+        }
+        const std::string last = bed_.Dir() / "C.java";
+        WriteFile(last, kClass);
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        MainForm->PreciseModeItem->setChecked(true);
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        {
+            TFailingOpen failingOpen(failing ? last : std::string());
+            const TScopedPosixCalls calls(failingOpen);
+            QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        }
+        QStringList lines;
+        for (int i = 0; i < std::min(unreadable, 10); ++i) {
+            lines.append("Cannot read " + PathText(broken[i]) + " as Java: line 2");
+        }
+        if (unreadable > 10) {
+            lines.append(QString::asprintf("and %d more", unreadable - 10));
+        }
+        QStringList texts;
+        for (const test::TShownBox& box : answerer.Shown()) {
+            texts.append(box.text);
+        }
+        QStringList expected{"All files will be replaced. Continue?"};
+        if (failing) {
+            expected.append(PathText("Cannot open file " + last));
+        }
+        expected.append(lines.join('\n'));
+        QCOMPARE(texts, expected);
+        const test::TShownBox& warning = answerer.Shown().back();
+        QCOMPARE(warning.caption, QString("Quillmark"));
+        QCOMPARE(warning.icon, QMessageBox::Warning);
+        QCOMPARE(warning.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        for (const std::string& name : broken) {
+            QCOMPARE(ReadFile(name), kBroken);
+        }
+        QVERIFY(ReadFile(bed_.Dir() / "A.java") != kClass);
+        QCOMPARE(ReadFile(last) != kClass, !failing);
     }
 
     // The picker opens at the root folder under its title; its choice becomes the root folder,
