@@ -2,6 +2,7 @@
 
 #include "core/run/LoadThread.h"
 #include "core/run/ProgressView.h"
+#include "core/run/RunSummary.h"
 #include "core/run/TreeRun.h"
 #include "core/run/vxUtils.h"
 #include "platform/CallChannel.h"
@@ -37,27 +38,6 @@ namespace {
 void PrintLine(std::FILE* out, std::string text) {
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), out);
-}
-
-// n and the noun, in the plural unless n is 1.
-std::string Count(std::uint64_t n, const std::string& noun) {
-    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
-
-std::string Files(std::size_t n) {
-    return Count(n, "file");
-}
-
-std::string StoppedText(std::uint64_t rewritten, std::size_t listed) {
-    return "Stopped: " + std::to_string(rewritten) + " of " + Files(listed) + " rewritten";
-}
-
-// What careful mode left out, as the summary tells it.
-std::string LeftOutText(const TLeftOutCounts& leftOut) {
-    const std::uint64_t total = leftOut.Total();
-    return Count(total, "comment") + " left out (" +
-           std::to_string(leftOut.insideCommentsOrStrings) + " inside comments or strings, " +
-           std::to_string(leftOut.alreadyDocumented) + " already documented)";
 }
 
 // Careful mode keeps every file compilable, so it takes no author or version that would end
@@ -201,81 +181,35 @@ int PrintDiff(const TBatchOptions& options) {
     return unreadable > 0 ? kExitFailed : exitCode;
 }
 
-// What precise mode added, as the summary tells it.
-std::string AddedText(const TPreciseCounts& precise, const std::string& firstStale) {
-    std::string text = "; " + Count(precise.added, "comment") + " added";
-    if (precise.completed > 0) {
-        text += "; " + std::to_string(precise.completed) + " completed (" +
-                Count(precise.tagsAdded, "tag") + ")";
-    }
-    if (precise.staleTags > 0) {
-        text += "; " + Count(precise.staleTags, "tag") +
-                (precise.staleTags == 1 ? " names" : " name") + " nothing (first in " + firstStale +
-                ")";
-    }
-    if (precise.sharedLine > 0) {
-        text += "; " + std::to_string(precise.sharedLine) + " left undocumented (shares a line)";
-    }
-    return text;
-}
-
-// The summary's part after the count of files, for the run's mode.
-std::string ModeText(const TLoadThread& worker, TCommentMode mode) {
-    switch (mode) {
-    case TCommentMode::Careful:
-        return "; " + LeftOutText(worker.LeftOut());
-    case TCommentMode::Precise:
-        return AddedText(worker.Precise(), worker.FirstWithStaleTags());
-    case TCommentMode::Default:
-        break;
-    }
-    return {};
-}
-
-std::string NotJavaText(std::size_t files) {
-    return "; " + Files(files) + " not read as Java";
-}
-
 // Tells how the run ended and gives the exit code; a failure wins over a stop.
 int Summarise(const TLoadThread& worker, const TBatchOptions& options) {
-    const bool quiet = options.quiet;
-    const std::string modeText = ModeText(worker, options.run.mode);
-    const std::size_t listed = worker.Files().Count();
-    const std::size_t rewritten = worker.Rewritten();
-    const auto unreadable = worker.Unreadable();
-    for (const auto& file : unreadable) {
+    for (const auto& file : worker.Unreadable()) {
         PrintLine(stderr,
                   "Cannot read " + file.name + " as Java: line " + std::to_string(file.line));
     }
     if (const std::exception_ptr failure = worker.FatalException()) {
         PrintLine(stderr, DescribeFailure(failure));
-        PrintLine(stderr, Files(rewritten) + " rewritten; " + Files(worker.LeftUntouched()) +
-                              " left untouched.");
+    }
+    const TRunSummary summary = SummarizeRun(worker, options.run.mode);
+    const bool quiet = options.quiet;
+    switch (summary.end) {
+    case TRunEnd::Failed:
+        PrintLine(stderr, summary.text + ".");
         return kExitFailed;
-    }
-    if (listed == 0) {
+    case TRunEnd::Empty:
+    case TRunEnd::Stopped:
         if (!quiet) {
-            PrintLine(stderr, "No files to process.");
+            PrintLine(stderr, summary.text + ".");
         }
-        return kExitDone;
-    }
-    if (rewritten + unreadable.size() < listed) {
-        if (!quiet) {
-            PrintLine(stderr, StoppedText(rewritten, listed) + modeText + ".");
-        }
-        return kExitInterrupted;
-    }
-    if (!unreadable.empty()) {
-        if (!quiet) {
-            PrintLine(stderr,
-                      Files(rewritten) + " rewritten" + modeText + NotJavaText(unreadable.size()));
-        }
-        return kExitFailed;
+        return summary.end == TRunEnd::Empty ? kExitDone : kExitInterrupted;
+    case TRunEnd::NotAllRead:
+    case TRunEnd::Done:
+        break;
     }
     if (!quiet) {
-        PrintLine(stderr, Files(listed) + " rewritten" + modeText);
+        PrintLine(stderr, summary.text);
     }
-    return kExitDone;
+    return summary.end == TRunEnd::Done ? kExitDone : kExitFailed;
 }
 
 // Rewrites the tree on the worker's threads while this thread shows their progress and serves

@@ -1,0 +1,80 @@
+#include "core/run/RunSummary.h"
+
+namespace quillmark {
+
+namespace {
+
+std::string FilesText(std::size_t n) {
+    return CountOf(n, "file");
+}
+
+// What precise mode added and completed.
+std::string PreciseText(const TPreciseCounts& precise, const std::string& firstStale) {
+    std::string text = "; " + CountOf(precise.added, "comment") + " added";
+    if (precise.completed > 0) {
+        text += "; " + std::to_string(precise.completed) + " completed (" +
+                CountOf(precise.tagsAdded, "tag") + ")";
+    }
+    if (precise.staleTags > 0) {
+        text += "; " + CountOf(precise.staleTags, "tag") +
+                (precise.staleTags == 1 ? " names" : " name") + " nothing (first in " + firstStale +
+                ")";
+    }
+    if (precise.sharedLine > 0) {
+        text += "; " + std::to_string(precise.sharedLine) + " left undocumented (shares a line)";
+    }
+    return text;
+}
+
+// The summary's part after the count of files, for the run's mode.
+std::string ModeText(const TLoadThread& worker, TCommentMode mode) {
+    switch (mode) {
+    case TCommentMode::Careful:
+        return "; " + LeftOutText(worker.LeftOut());
+    case TCommentMode::Precise:
+        return PreciseText(worker.Precise(), worker.FirstWithStaleTags());
+    case TCommentMode::Default:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string CountOf(std::uint64_t n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+std::string StoppedText(std::uint64_t rewritten, std::size_t listed) {
+    return "Stopped: " + std::to_string(rewritten) + " of " + FilesText(listed) + " rewritten";
+}
+
+std::string LeftOutText(const TLeftOutCounts& leftOut) {
+    return CountOf(leftOut.Total(), "comment") + " left out (" +
+           std::to_string(leftOut.insideCommentsOrStrings) + " inside comments or strings, " +
+           std::to_string(leftOut.alreadyDocumented) + " already documented)";
+}
+
+TRunSummary SummarizeRun(const TLoadThread& worker, TCommentMode mode) {
+    const std::size_t listed = worker.Files().Count();
+    const std::size_t rewritten = worker.Rewritten();
+    const std::size_t unreadable = worker.Unreadable().size();
+    if (worker.FatalException()) {
+        return {TRunEnd::Failed, FilesText(rewritten) + " rewritten; " +
+                                     FilesText(worker.LeftUntouched()) + " left untouched"};
+    }
+    if (listed == 0) {
+        return {TRunEnd::Empty, "No files to process"};
+    }
+    const std::string modeText = ModeText(worker, mode);
+    if (rewritten + unreadable < listed) {
+        return {TRunEnd::Stopped, StoppedText(rewritten, listed) + modeText};
+    }
+    if (unreadable > 0) {
+        return {TRunEnd::NotAllRead, FilesText(rewritten) + " rewritten" + modeText + "; " +
+                                         FilesText(unreadable) + " not read as Java"};
+    }
+    return {TRunEnd::Done, FilesText(listed) + " rewritten" + modeText};
+}
+
+} // namespace quillmark

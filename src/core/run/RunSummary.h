@@ -1,0 +1,49 @@
+// How a run ended, in the words the companion prints and the window shows.
+#pragma once
+
+#include "core/careful/CarefulMode.h"
+#include "core/precise/PrecisePass.h"
+#include "core/run/LoadThread.h"
+#include "core/run/RunSettings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quillmark {
+
+// n and the noun, in the plural unless n is 1: "1 file", "3 files".
+std::string CountOf(std::uint64_t n, const std::string& noun);
+
+// "Stopped: 3 of 17 files rewritten".
+std::string StoppedText(std::uint64_t rewritten, std::size_t listed);
+
+// What careful mode left out: "2 comments left out (1 inside comments or strings, 1 already
+// documented)".
+std::string LeftOutText(const TLeftOutCounts& leftOut);
+
+enum class TRunEnd : std::uint8_t {
+    // Every listed file rewritten.
+    Done,
+    // Nothing to rewrite.
+    Empty,
+    // A stop request left files untouched.
+    Stopped,
+    // Every file taken, but some could not be read as Java and were left as they were.
+    NotAllRead,
+    // A file failed and ended the run.
+    Failed,
+};
+
+struct TRunSummary {
+    TRunEnd end = TRunEnd::Done;
+    // The summary line, without a closing period: "12 files rewritten; 95 comments added",
+    // "Stopped: 3 of 17 files rewritten", "No files to process", or after a failure "3 files
+    // rewritten; 14 files left untouched".
+    std::string text;
+};
+
+// The summary of a run whose worker has ended.
+TRunSummary SummarizeRun(const TLoadThread& worker, TCommentMode mode);
+
+} // namespace quillmark
