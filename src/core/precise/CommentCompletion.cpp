@@ -284,26 +284,42 @@ TCompletion PlanCompletion(std::string_view text, const TDeclaration& declaratio
         return completion;
     }
     const std::vector<TCommentLine>& lines = shape.Lines();
-    // The line of the tag that names each wanted tag, if any; lines.size() for none.
-    std::vector<std::size_t> tagLine(wanted.size(), lines.size());
-    std::vector<std::size_t> tagLines;
+    // Each tag line of the order's kinds with its place in the order: twice the index of the
+    // wanted tag it names. One that names none of them (a stale @param, the @throws of an
+    // unchecked exception) stands at the end of its group, at the odd place there.
+    struct TPlacedTag {
+        std::size_t line;
+        std::size_t place;
+    };
+    std::vector<TPlacedTag> placed;
+    std::vector<bool> present(wanted.size(), false);
+    std::optional<std::size_t> firstBlockTag;
+    const auto groupEnd = [&](TWantedTag::TKind kind) {
+        std::size_t end = 0;
+        while (end < wanted.size() && wanted[end].kind <= kind) {
+            ++end;
+        }
+        return end;
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::optional<TBlockTag> tag = BlockTagOf(lines[i].content);
         if (!tag) {
             continue;
         }
-        tagLines.push_back(i);
-        bool named = false;
-        for (std::size_t w = 0; w < wanted.size(); ++w) {
-            if (Names(wanted[w], *tag)) {
-                named = true;
-                if (tagLine[w] == lines.size()) {
-                    tagLine[w] = i;
-                }
-            }
-        }
-        if (!named && tag->name == "param") {
+        firstBlockTag = firstBlockTag.value_or(i);
+        const auto named = std::find_if(wanted.begin(), wanted.end(),
+                                        [&](const TWantedTag& w) { return Names(w, *tag); });
+        if (named != wanted.end()) {
+            const auto w = static_cast<std::size_t>(named - wanted.begin());
+            present[w] = true;
+            placed.push_back({i, 2 * w});
+        } else if (tag->name == "param") {
             ++completion.staleTags;
+            placed.push_back({i, 2 * groupEnd(TWantedTag::TKind::Param) - 1});
+        } else if (tag->name == "return") {
+            placed.push_back({i, 2 * groupEnd(TWantedTag::TKind::Return) - 1});
+        } else if (tag->name == "throws" || tag->name == "exception") {
+            placed.push_back({i, 2 * groupEnd(TWantedTag::TKind::Throws) - 1});
         }
     }
     // Just past the last line of text of the tag that begins at line i: before the next tag.
@@ -316,30 +332,37 @@ TCompletion PlanCompletion(std::string_view text, const TDeclaration& declaratio
         }
         return lines[last].next;
     };
+    // Where a missing tag goes: after the tag that comes last before it in the order, else
+    // before the first one after it, else before the comment's first block tag (where its text
+    // ends), else before its closing line.
+    const auto placeOf = [&](std::size_t w) {
+        const TPlacedTag* before = nullptr;
+        const TPlacedTag* after = nullptr;
+        for (const TPlacedTag& tag : placed) {
+            if (tag.place < 2 * w && (before == nullptr || tag.place >= before->place)) {
+                before = &tag;
+            }
+            if (tag.place > 2 * w && (after == nullptr || tag.place < after->place)) {
+                after = &tag;
+            }
+        }
+        if (before != nullptr) {
+            return afterTag(before->line);
+        }
+        if (after != nullptr) {
+            return lines[after->line].start;
+        }
+        return firstBlockTag ? lines[*firstBlockTag].start : shape.End();
+    };
     const std::string prefix =
         shape.OneLine() ? std::string(shape.Indent()) + " * " : shape.Prefix();
     std::vector<TNewLine> newLines;
     for (std::size_t w = 0; w < wanted.size(); ++w) {
-        if (tagLine[w] != lines.size()) {
-            continue;
+        if (!present[w]) {
+            std::string line = prefix + wanted[w].text;
+            line += kCrLf;
+            newLines.push_back({placeOf(w), w, std::move(line)});
         }
-        std::size_t at = shape.End();
-        std::size_t before = w;
-        while (before > 0 && tagLine[before - 1] == lines.size()) {
-            --before;
-        }
-        std::size_t after = w + 1;
-        while (after < wanted.size() && tagLine[after] == lines.size()) {
-            ++after;
-        }
-        if (before > 0) {
-            at = afterTag(tagLine[before - 1]);
-        } else if (after < wanted.size()) {
-            at = lines[tagLine[after]].start;
-        }
-        std::string line = prefix + wanted[w].text;
-        line += kCrLf;
-        newLines.push_back({at, w, std::move(line)});
     }
     if (newLines.empty()) {
         return completion;

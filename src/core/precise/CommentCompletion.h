@@ -24,8 +24,10 @@ struct TCompletion {
 // unless it returns nothing, @throws for each thrown type that no @throws or @exception tag
 // names (by its simple name or as written). A missing tag goes right after the existing tag that
 // comes before it in that order, else right before the first existing one after it, else right
-// before the comment's closing line. A comment that holds {@inheritDoc} alone, one on a method
-// annotated @Override, and one whose shape leaves no whole line to put a tag on (text before
+// before the comment's first other block tag (@see, @since), else before its closing line. A
+// tag of those kinds that names nothing the declaration has stands at the end of its group. A
+// comment that holds {@inheritDoc} alone, one on a method annotated @Override, and one whose shape
+// leaves no whole line to put a tag on (text before
 // "/**" or before its closing "*/", or code after it) are left as they are. A comment that ends
 // on its own first line is written again as the same text on lines of its own, with the tags.
 TCompletion PlanCompletion(std::string_view text, const java::TDeclaration& declaration,

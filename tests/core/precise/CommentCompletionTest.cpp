@@ -87,6 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 "    /** Text. */\n    @Override\n    int g(int a) {}\n"),
                         InClass("    /** {@inheritDoc} */\n    int f(int a) {}\n"
                                 "    /** Text. */\n    @Override\n    int g(int a) {}\n")},
+        TCompletionCase{
+            "an unchecked exception's @throws and other block tags come after",
+            InClass("    /**\n     * Get.\n     *\n     * @throws IllegalStateException x\n"
+                    "     * @since 1\n     */\n    int get(int i) {}\n"
+                    "    /**\n     * Size.\n     * @since 1.2\n     */\n"
+                    "    int size() {}\n"),
+            InClass("    /**\n     * Get.\n     *\n     * @param i\n     * @return\n"
+                    "     * @throws IllegalStateException x\n     * @since 1\n     */\n"
+                    "    int get(int i) {}\n    /**\n     * Size.\n     * @return\n"
+                    "     * @since 1.2\n     */\n    int size() {}\n")},
         TCompletionCase{"@exception and a qualified name count as the @throws",
                         InClass("    /**\n     * Text.\n     * @exception IOException when\n"
                                 "     */\n    void f() throws java.io.IOException, E {}\n"),
@@ -101,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                         InClass("    /**\n     * Text.\n     * @param gone old\n     */\n"
                                 "    void f(int a) {}\n    /** Text.\n     * more */\n"
                                 "    void g(int b) {}\n"),
-                        InClass("    /**\n     * Text.\n     * @param gone old\n     * @param a\n"
+                        InClass("    /**\n     * Text.\n     * @param a\n     * @param gone old\n"
                                 "     */\n    void f(int a) {}\n    /** Text.\n     * more */\n"
                                 "    void g(int b) {}\n")}),
     [](const ::testing::TestParamInfo<TCompletionCase>& info) {
