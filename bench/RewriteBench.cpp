@@ -459,25 +459,34 @@ int RunTree(const std::vector<std::string>& files, int repeats, bool careful) {
 
 constexpr double kMaxPreciseOverDefault = 1.5;
 
-// What one mode's rewrites of a tree gave, over a round.
-struct TModeRound {
-    std::size_t outputBytes = 0;
-    std::size_t unreadable = 0;
-    TChecksum checksum;
-};
-
 // The rewrite of every file by a fresh rewriter of the mode, with CR LF line ends (what
 // quillmark-batch writes by default): the split, the mode's plan and the rendering. Returns the
-// seconds it took; round gets the outputs' size and checksum.
-double TimeRewrites(const std::vector<std::string>& files, TCommentMode mode, TModeRound& round) {
+// seconds it took and adds the outputs' sizes to outputBytes.
+double TimeRewrites(const std::vector<std::string>& files, TCommentMode mode,
+                    std::size_t& outputBytes) {
     TFileRewriter rewriter("Benchmark Team", "1.0.0.0", mode, TLineEndMode::CrLf);
-    round = {};
+    outputBytes = 0;
     return TimeOverCopies(files, [&](std::string bytes) {
-        const TRewrite rewrite = rewriter.Rewrite(std::move(bytes));
-        round.outputBytes += rewrite.output.size();
-        round.unreadable += rewrite.unreadableLine ? 1 : 0;
-        round.checksum.Add(rewrite.output);
+        outputBytes += rewriter.Rewrite(std::move(bytes)).output.size();
     });
+}
+
+// What a mode's rewrite of every file gives, untimed: the outputs' checksum and the files the
+// mode could not read.
+struct TModeOutputs {
+    TChecksum checksum;
+    std::size_t unreadable = 0;
+};
+
+TModeOutputs ModeOutputs(const std::vector<std::string>& files, TCommentMode mode) {
+    TFileRewriter rewriter("Benchmark Team", "1.0.0.0", mode, TLineEndMode::CrLf);
+    TModeOutputs outputs;
+    for (const std::string& file : files) {
+        const TRewrite rewrite = rewriter.Rewrite(file);
+        outputs.checksum.Add(rewrite.output);
+        outputs.unreadable += rewrite.unreadableLine ? 1 : 0;
+    }
+    return outputs;
 }
 
 // Times the precise pass against the default pass, each as TFileRewriter::Rewrite runs it, in
@@ -485,27 +494,29 @@ double TimeRewrites(const std::vector<std::string>& files, TCommentMode mode, TM
 int RunTreePrecise(const std::vector<std::string>& files, int repeats) {
     std::vector<double> defaults;
     std::vector<double> precises;
-    TModeRound defaultRound;
-    TModeRound preciseRound;
+    std::size_t defaultBytes = 0;
+    std::size_t preciseBytes = 0;
     for (int round = 0; round < repeats; ++round) {
-        defaults.push_back(TimeRewrites(files, TCommentMode::Default, defaultRound));
-        precises.push_back(TimeRewrites(files, TCommentMode::Precise, preciseRound));
+        defaults.push_back(TimeRewrites(files, TCommentMode::Default, defaultBytes));
+        precises.push_back(TimeRewrites(files, TCommentMode::Precise, preciseBytes));
     }
+    const TModeOutputs defaultOutputs = ModeOutputs(files, TCommentMode::Default);
+    const TModeOutputs preciseOutputs = ModeOutputs(files, TCommentMode::Precise);
     const double inputBytes = static_cast<double>(TotalBytes(files));
     const double defaultSeconds = Median(defaults);
     const double preciseSeconds = Median(precises);
     const double ratio = preciseSeconds / defaultSeconds;
     std::printf("%zu files, %.0f bytes in; default: %zu bytes out, checksum %016llx; precise: %zu "
                 "bytes out, checksum %016llx, %zu files not read as Java\n",
-                files.size(), inputBytes, defaultRound.outputBytes,
-                static_cast<unsigned long long>(defaultRound.checksum.value),
-                preciseRound.outputBytes,
-                static_cast<unsigned long long>(preciseRound.checksum.value),
-                preciseRound.unreadable);
-    std::printf("median of %d rounds of TFileRewriter::Rewrite (CR LF): default %.4f s (%.0f MB/s), "
-                "precise %.4f s (%.0f MB/s)\n",
-                repeats, defaultSeconds, inputBytes / defaultSeconds / 1e6, preciseSeconds,
-                inputBytes / preciseSeconds / 1e6);
+                files.size(), inputBytes, defaultBytes,
+                static_cast<unsigned long long>(defaultOutputs.checksum.value), preciseBytes,
+                static_cast<unsigned long long>(preciseOutputs.checksum.value),
+                preciseOutputs.unreadable);
+    std::printf(
+        "median of %d rounds of TFileRewriter::Rewrite (CR LF): default %.4f s (%.0f MB/s), "
+        "precise %.4f s (%.0f MB/s)\n",
+        repeats, defaultSeconds, inputBytes / defaultSeconds / 1e6, preciseSeconds,
+        inputBytes / preciseSeconds / 1e6);
     std::printf("precise / default: %.2f (limit %.1f): %s\n", ratio, kMaxPreciseOverDefault,
                 Verdict(ratio <= kMaxPreciseOverDefault));
     return ratio <= kMaxPreciseOverDefault ? 0 : 1;
