@@ -68,10 +68,13 @@ done
 echo "== what javac -Xdoclint:all/protected reports"
 tally=$(python3 "$here/doclint-tally.py" stripped="$work/stripped.javac.log" \
   precise="$work/precise.javac.log" default="$work/default.javac.log" \
-  careful="$work/careful.javac.log" 2>&1 | tee /dev/stderr)
+  careful="$work/careful.javac.log")
+echo "$tally"
 echo "== the \"no comment\" left by precise mode"
-sharing=$(cd "$work" && python3 "$here/doclint-tally.py" --shared "$work/precise-once" \
-  "$work/precise.javac.log" | tee /dev/stderr | awk '/shares its line/ {print $1}' || true)
+left=$(python3 "$here/doclint-tally.py" --shared "$work/precise-once" \
+  "$work/precise.javac.log" || true)
+echo "$left"
+sharing=$(echo "$left" | awk '/shares its line/ {print $1}')
 sharing=${sharing:-0}
 
 echo "== figures"
