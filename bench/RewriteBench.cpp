@@ -6,6 +6,10 @@
 // resets its high-water mark through /proc/self/clear_refs and reports VmHWM minus the resident
 // size it started with. The input is restored (and the page cache flushed to disk) before each
 // run, untimed.
+//
+// With --tree FOLDER it times the pass alone over the Java files of a tree held in memory instead:
+// by default and in careful mode against a count of their LF bytes, in precise mode against the
+// default pass.
 #include "JavaLikeSource.h"
 #include "core/careful/CarefulMode.h"
 #include "core/coarse/CommentPass.h"
@@ -397,14 +401,19 @@ struct TChecksum {
     }
 };
 
+// The total size of the texts.
+std::size_t TotalBytes(const std::vector<std::string>& files) {
+    std::size_t bytes = 0;
+    for (const std::string& file : files) {
+        bytes += file.size();
+    }
+    return bytes;
+}
+
 // Times the split, InsertDocComments and the join together against std::count of the LF bytes,
 // side by side in the same rounds, on one core.
-int RunTree(const std::string& root, int repeats, bool careful) {
-    const std::vector<std::string> files = LoadTree(root);
-    std::size_t inputBytes = 0;
-    for (const std::string& file : files) {
-        inputBytes += file.size();
-    }
+int RunTree(const std::vector<std::string>& files, int repeats, bool careful) {
+    const std::size_t inputBytes = TotalBytes(files);
     std::size_t lineFeeds = 0;
     std::size_t outputBytes = 0;
     TChecksum checksum;
@@ -448,6 +457,71 @@ int RunTree(const std::string& root, int repeats, bool careful) {
     return ratio <= kMaxPassOverCount ? 0 : 1;
 }
 
+constexpr double kMaxPreciseOverDefault = 1.5;
+
+// The rewrite of every file by a fresh rewriter of the mode, with CR LF line ends (what
+// quillmark-batch writes by default): the split, the mode's plan and the rendering. Returns the
+// seconds it took and adds the outputs' sizes to outputBytes.
+double TimeRewrites(const std::vector<std::string>& files, TCommentMode mode,
+                    std::size_t& outputBytes) {
+    TFileRewriter rewriter("Benchmark Team", "1.0.0.0", mode, TLineEndMode::CrLf);
+    outputBytes = 0;
+    return TimeOverCopies(files, [&](std::string bytes) {
+        outputBytes += rewriter.Rewrite(std::move(bytes)).output.size();
+    });
+}
+
+// What a mode's rewrite of every file gives, untimed: the outputs' checksum and the files the
+// mode could not read.
+struct TModeOutputs {
+    TChecksum checksum;
+    std::size_t unreadable = 0;
+};
+
+TModeOutputs ModeOutputs(const std::vector<std::string>& files, TCommentMode mode) {
+    TFileRewriter rewriter("Benchmark Team", "1.0.0.0", mode, TLineEndMode::CrLf);
+    TModeOutputs outputs;
+    for (const std::string& file : files) {
+        const TRewrite rewrite = rewriter.Rewrite(file);
+        outputs.checksum.Add(rewrite.output);
+        outputs.unreadable += rewrite.unreadableLine ? 1 : 0;
+    }
+    return outputs;
+}
+
+// Times the precise pass against the default pass, each as TFileRewriter::Rewrite runs it, in
+// alternating rounds, on one core.
+int RunTreePrecise(const std::vector<std::string>& files, int repeats) {
+    std::vector<double> defaults;
+    std::vector<double> precises;
+    std::size_t defaultBytes = 0;
+    std::size_t preciseBytes = 0;
+    for (int round = 0; round < repeats; ++round) {
+        defaults.push_back(TimeRewrites(files, TCommentMode::Default, defaultBytes));
+        precises.push_back(TimeRewrites(files, TCommentMode::Precise, preciseBytes));
+    }
+    const TModeOutputs defaultOutputs = ModeOutputs(files, TCommentMode::Default);
+    const TModeOutputs preciseOutputs = ModeOutputs(files, TCommentMode::Precise);
+    const double inputBytes = static_cast<double>(TotalBytes(files));
+    const double defaultSeconds = Median(defaults);
+    const double preciseSeconds = Median(precises);
+    const double ratio = preciseSeconds / defaultSeconds;
+    std::printf("%zu files, %.0f bytes in; default: %zu bytes out, checksum %016llx; precise: %zu "
+                "bytes out, checksum %016llx, %zu files not read as Java\n",
+                files.size(), inputBytes, defaultBytes,
+                static_cast<unsigned long long>(defaultOutputs.checksum.value), preciseBytes,
+                static_cast<unsigned long long>(preciseOutputs.checksum.value),
+                preciseOutputs.unreadable);
+    std::printf(
+        "median of %d rounds of TFileRewriter::Rewrite (CR LF): default %.4f s (%.0f MB/s), "
+        "precise %.4f s (%.0f MB/s)\n",
+        repeats, defaultSeconds, inputBytes / defaultSeconds / 1e6, preciseSeconds,
+        inputBytes / preciseSeconds / 1e6);
+    std::printf("precise / default: %.2f (limit %.1f): %s\n", ratio, kMaxPreciseOverDefault,
+                Verdict(ratio <= kMaxPreciseOverDefault));
+    return ratio <= kMaxPreciseOverDefault ? 0 : 1;
+}
+
 } // namespace
 
 } // namespace quillmark::bench
@@ -456,6 +530,7 @@ int main(int argc, char** argv) {
     int repeats = 7;
     std::string tree;
     bool careful = false;
+    bool precise = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--repeats" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
@@ -464,17 +539,27 @@ int main(int argc, char** argv) {
             tree = argv[++i];
         } else if (arg == "--careful") {
             careful = true;
+        } else if (arg == "--precise") {
+            precise = true;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--repeats N] [--tree FOLDER [--careful]]   (N > 0, default "
-                         "7)\n",
+                         "usage: %s [--repeats N] [--tree FOLDER [--careful | --precise]]   (N > "
+                         "0, default 7)\n",
                          argv[0]);
             return 2;
         }
     }
+    if ((careful || precise) && (tree.empty() || (careful && precise))) {
+        std::fprintf(stderr, "%s: --careful and --precise go with --tree, one of them\n", argv[0]);
+        return 2;
+    }
     try {
-        return tree.empty() ? quillmark::bench::Run(repeats)
-                            : quillmark::bench::RunTree(tree, repeats, careful);
+        if (tree.empty()) {
+            return quillmark::bench::Run(repeats);
+        }
+        const std::vector<std::string> files = quillmark::bench::LoadTree(tree);
+        return precise ? quillmark::bench::RunTreePrecise(files, repeats)
+                       : quillmark::bench::RunTree(files, repeats, careful);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "rewrite_bench: %s\n", error.what());
         return 2;

@@ -8,23 +8,12 @@ A doc comment begins with "/**" and is not the empty comment "/**/". Comments, t
 string and character literals are found as Java's lexical rules have them, so "/**" inside a
 string or a comment is not taken for a doc comment.
 """
-import os
 import re
 import sys
 
-# Leftmost first, as a lexer meets them: a region can only begin where none is open.
-TOKENS = re.compile(
-    rb'/\*.*?(?:\*/|\Z)'                      # block comment, to the end if unterminated
-    rb'|//[^\r\n]*'                           # line comment
-    rb'|"""(?:\\.|[^\\])*?(?:"""|\Z)'         # text block
-    rb'|"(?:\\[^\r\n]|[^"\\\r\n])*"?'         # string literal, to the line end if unterminated
-    rb"|'(?:\\[^\r\n]|[^'\\\r\n])*'?",        # character literal, likewise
-    re.S)
+from java_tokens import TOKENS, is_doc, java_files
+
 WHITE = re.compile(rb'[ \t\f\r\n]*\Z')
-
-
-def is_doc(token):
-    return token.startswith(b'/**') and token != b'/**/'
 
 
 def doubled(text):
@@ -42,11 +31,9 @@ def doubled(text):
 def main(folders):
     for folder in folders:
         total = 0
-        for root, _, names in os.walk(folder):
-            for name in names:
-                if name.endswith('.java'):
-                    with open(os.path.join(root, name), 'rb') as f:
-                        total += doubled(f.read())
+        for name in java_files(folder):
+            with open(name, 'rb') as f:
+                total += doubled(f.read())
         print(f'{total}\t{folder}')
 
 
