@@ -14,6 +14,18 @@ constexpr std::array<std::string_view, 20> kLongOperators = {
     "<<=", "...", "::", "->", "==", "!=", "<=", "<<", "&&", "||",
     "++",  "--",  "+=", "-=", "*=", "/=", "&=", "|=", "^=", "%="};
 
+// The bytes a longer operator can begin with; any other punctuation is one byte long, and most
+// punctuation (";", ",", brackets) is of that kind.
+constexpr std::array<bool, 256> MakeLongOperatorStarts() {
+    std::array<bool, 256> starts{};
+    for (const std::string_view op : kLongOperators) {
+        starts[static_cast<unsigned char>(op.front())] = true;
+    }
+    return starts;
+}
+
+constexpr std::array<bool, 256> kLongOperatorStarts = MakeLongOperatorStarts();
+
 // The byte Java allows as the very last one of a file (Ctrl-Z).
 constexpr unsigned char kEndOfFileMark = 0x1A;
 
@@ -229,10 +241,12 @@ bool TJavaLexer::TextBlock() {
 }
 
 void TJavaLexer::Operator() {
-    for (std::string_view op : kLongOperators) {
-        if (StartsWith(FPos, op)) {
-            Push(TTokenKind::Operator, FPos + op.size());
-            return;
+    if (kLongOperatorStarts[At(FPos)]) {
+        for (std::string_view op : kLongOperators) {
+            if (StartsWith(FPos, op)) {
+                Push(TTokenKind::Operator, FPos + op.size());
+                return;
+            }
         }
     }
     Push(TTokenKind::Operator, FPos + 1);

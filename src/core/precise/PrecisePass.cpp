@@ -37,6 +37,16 @@ bool Wanted(const TDeclaration& declaration, TAccessLevel level) {
     return !(declaration.isOverride && declaration.kind == TDeclarationKind::Method);
 }
 
+// Whether a doc comment documents: a run of "///" lines that hold nothing but slashes is a
+// banner drawn across the code, which compilers before Markdown comments never took as one.
+bool Documents(std::string_view text, java::TSpan comment) {
+    const std::string_view body = text.substr(comment.start, comment.end - comment.start);
+    if (!body.starts_with("///")) {
+        return true;
+    }
+    return std::any_of(body.begin(), body.end(), [](char c) { return c != '/' && !IsBlank(c); });
+}
+
 // The skeleton a declaration asks for, at its indentation.
 void WriteSkeleton(TSkeletonLines& lines, const TDeclaration& declaration, std::string_view author,
                    std::string_view version) {
@@ -96,7 +106,7 @@ TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view auth
         if (!Wanted(declaration, level)) {
             continue;
         }
-        if (declaration.docComment) {
+        if (declaration.docComment && Documents(text, *declaration.docComment)) {
             const TCompletion completion = PlanCompletion(text, declaration, plan);
             outcome.counts.completed += completion.tags > 0 ? 1 : 0;
             outcome.counts.tagsAdded += completion.tags;
