@@ -129,6 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
             "    <K extends Comparable<K>, X extends Exception> K get(K key)\n"
             "            throws X, java.io . IOException {\n        return key;\n    }\n}\n",
             {1, 0}},
+        // A "@throws" tag names the type without its type annotations.
+        TPreciseCase{"annotated thrown types",
+                     "/** A. */\nclass A {\n    void f() throws @A IOException, java.lang.@A(1) "
+                     "IllegalStateException {}\n}\n",
+                     "/** A. */\nclass A {\n    /**\n     *\n     * @throws IOException\n"
+                     "     * @throws java.lang.IllegalStateException\n     */\n"
+                     "    void f() throws @A IOException, java.lang.@A(1) "
+                     "IllegalStateException {}\n}\n",
+                     {1, 0}},
         TPreciseCase{
             "@Override methods are left alone, uncounted",
             "/** A. */\nclass A {\n    @Override\n    public String toString() {\n"
