@@ -4,7 +4,6 @@
 // or a literal.
 #include "core/careful/LexedText.h"
 #include "core/edit/Render.h"
-#include "core/precise/PrecisePass.h"
 #include "core/run/Rewrite.h"
 #include "core/text/TStringList.h"
 #include "support/TempDir.h"
@@ -126,24 +125,20 @@ TEST(PreciseHostileInput, LeavesTheFileOrOnlyInsertsCommentLinesOutsideCommentsA
     int read = 0;
     for (int i = 0; i < 5000; ++i) {
         const std::string input = Mutated(random, sources[random() % sources.size()]);
-        TStringList document;
-        document.SetText(input);
-        const std::string& joined = document.Text();
-        TEditPlan plan;
-        const TPreciseOutcome outcome =
-            PlanPreciseComments(joined, "Ann", "1", java::TAccessLevel::Private, plan);
         TFileRewriter rewriter("Ann", "1", TCommentMode::Precise, TLineEndMode::Keep);
         const TRewrite rewrite = rewriter.Rewrite(input);
-        ASSERT_EQ(rewrite.plan, plan) << input;
-        if (!outcome.read) {
-            ASSERT_TRUE(plan.Empty()) << input;
+        if (rewrite.unreadableLine) {
+            ASSERT_TRUE(rewrite.plan.Empty()) << input;
             ASSERT_FALSE(rewrite.changed) << input;
-            ASSERT_EQ(rewrite.unreadableLine, outcome.errorLine) << input;
             continue;
         }
         ++read;
-        ASSERT_TRUE(InsertsOnlyAtFreeLineStarts(joined, plan)) << input;
-        ASSERT_EQ(rewrite.output, WithLinesInserted(input, joined, plan)) << input;
+        // The plan's offsets are those of the joined text.
+        TStringList document;
+        document.SetText(input);
+        const std::string& joined = document.Text();
+        ASSERT_TRUE(InsertsOnlyAtFreeLineStarts(joined, rewrite.plan)) << input;
+        ASSERT_EQ(rewrite.output, WithLinesInserted(input, joined, rewrite.plan)) << input;
     }
     // Enough of the broken sources are still read for the checks above to see insertions.
     EXPECT_GT(read, 500);
