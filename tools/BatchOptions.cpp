@@ -120,16 +120,19 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
         app.add_flag("--careful", careful,
                      "Leave out every comment that would land inside a comment or a literal, or "
                      "next to a doc comment already there, so the files still compile");
-    app.add_flag("--precise", precise,
-                 "Read each file as Java and give every undocumented declaration at or above "
-                 "--level a comment with exactly its tags; files that are not Java are left "
-                 "as they are")
-        ->excludes(carefulFlag);
+    CLI::Option* preciseFlag =
+        app.add_flag("--precise", precise,
+                     "Read each file as Java and give every undocumented declaration at or above "
+                     "--level a comment with exactly its tags; files that are not Java are left "
+                     "as they are")
+            ->excludes(carefulFlag);
     app.add_option("--level", level,
                    "Precise mode: the narrowest access documented: public, protected, package "
                    "or private")
         ->check(CLI::IsMember(kLevelNames))
-        ->capture_default_str();
+        ->capture_default_str()
+        // A level alone would rewrite the tree in the default mode, as if it were not given.
+        ->needs(preciseFlag);
     app.add_flag("--keep-line-ends", keepLineEnds,
                  "Keep each file's own line ends and add only whole lines, instead of ending "
                  "every line with CR LF; a file that would not change is not written");

@@ -40,14 +40,16 @@ void PrintLine(std::FILE* out, std::string text) {
     std::fwrite(text.data(), 1, text.size(), out);
 }
 
-// Careful mode keeps every file compilable, so it takes no author or version that would end
-// the class comment early. Gives true to go on; otherwise sets the exit code.
-bool AcceptedForCarefulMode(const TSettingsCheck& check, int& exitCode) {
+// Careful and precise mode keep every file compilable, so they take no author or version that
+// would end the class comment early. Gives true to go on; otherwise sets the exit code.
+bool AcceptedForMode(const TSettingsCheck& check, TCommentMode mode, int& exitCode) {
     if (check.textsFitMode) {
         return true;
     }
-    PrintLine(stderr, "quillmark-batch: --careful takes no author or version that holds \"*/\" "
-                      "(it would end the class comment early)");
+    const char* option = mode == TCommentMode::Precise ? "--precise" : "--careful";
+    PrintLine(stderr, std::string("quillmark-batch: ") + option +
+                          " takes no author or version that holds \"*/\" (it would end the "
+                          "class comment early)");
     exitCode = kExitRefused;
     return false;
 }
@@ -245,7 +247,8 @@ int RewriteTree(const TBatchOptions& options) {
 int RunBatchJob(const TBatchOptions& options) {
     int exitCode = kExitDone;
     const TSettingsCheck check = CheckRunSettings(options.run);
-    if (!AcceptedForCarefulMode(check, exitCode) || !RootAccepted(check, options.run, exitCode)) {
+    if (!AcceptedForMode(check, options.run.mode, exitCode) ||
+        !RootAccepted(check, options.run, exitCode)) {
         return exitCode;
     }
     if (options.list) {

@@ -12,8 +12,10 @@
 //
 // Files javac cannot parse are written to SKIPPED_FILE instead. With "--markdown-doc" as the
 // only argument it prints 1 when this javac reads "///" comments as doc comments, else 0.
+import com.sun.source.tree.AnnotatedTypeTree;
 import com.sun.source.tree.ClassTree;
 import com.sun.source.tree.CompilationUnitTree;
+import com.sun.source.tree.MemberSelectTree;
 import com.sun.source.tree.MethodTree;
 import com.sun.source.tree.ModifiersTree;
 import com.sun.source.tree.PrimitiveTypeTree;
@@ -156,7 +158,7 @@ public class DeclarationDump {
             boolean isVoid = constructor || (tree.getReturnType() instanceof PrimitiveTypeTree p
                     && p.getPrimitiveTypeKind() == TypeKind.VOID);
             List<String> thrown = tree.getThrows().stream()
-                    .map(t -> t.toString().replaceAll("\\s+", "")).collect(Collectors.toList());
+                    .map(t -> typeName(t).replaceAll("\\s+", "")).collect(Collectors.toList());
             Access access = ownAccess(tree, tree.getModifiers(), constructor);
             print(kind, name, tree, tree.getModifiers(), access, narrower(access), parameters,
                     names(tree.getTypeParameters()), thrown, isVoid);
@@ -238,6 +240,17 @@ public class DeclarationDump {
                 }
             }
             return start;
+        }
+
+        // A type as a "@throws" tag names it: without its type annotations.
+        private static String typeName(Tree type) {
+            if (type instanceof AnnotatedTypeTree annotated) {
+                return typeName(annotated.getUnderlyingType());
+            }
+            if (type instanceof MemberSelectTree select) {
+                return typeName(select.getExpression()) + "." + select.getIdentifier();
+            }
+            return type.toString();
         }
 
         private void print(String kind, String name, Tree tree, ModifiersTree modifiers,

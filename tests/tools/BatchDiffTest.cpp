@@ -86,7 +86,9 @@ TEST(BatchDiff, AppliedWithGitOrPatchGivesWhatTheRunWrites) {
     for (const std::vector<std::string>& options : {std::vector<std::string>{},
                                                     {"--careful"},
                                                     {"--keep-line-ends"},
-                                                    {"--careful", "--keep-line-ends"}}) {
+                                                    {"--careful", "--keep-line-ends"},
+                                                    {"--precise"},
+                                                    {"--precise", "--keep-line-ends"}}) {
         std::string label;
         for (const std::string& option : options) {
             label += option + " ";
@@ -115,6 +117,28 @@ TEST(BatchDiff, AppliedWithGitOrPatchGivesWhatTheRunWrites) {
         EXPECT_EQ(Contents(dir / "git"), Contents(dir / "run")) << label << diff.out;
         EXPECT_EQ(Contents(dir / "patch"), Contents(dir / "run")) << label << diff.out;
     }
+}
+
+// A file that precise mode cannot read is named and left out of the preview, and the preview
+// still gives what the run writes; both fail.
+TEST(BatchDiff, PreciseNamesAFileItCannotReadAndLeavesItOut) {
+    TTempDir dir;
+    for (const char* copy : {"run", "git"}) {
+        std::filesystem::create_directory(dir / copy);
+        WriteFile(dir / copy + "/A.java", "class A {\n    int x;\n}\n");
+        WriteFile(dir / copy + "/Bad.java", "class Bad {\n    void f( {\n}\n");
+    }
+    const std::string before = Contents(dir / "git");
+    const auto diff = RunProgram(kProgram, {"--diff", "--precise", dir / "git"});
+    EXPECT_EQ(diff.exitCode, 1);
+    EXPECT_EQ(diff.err, "Cannot read " + dir / "git/Bad.java" + " as Java: line 2\n");
+    EXPECT_NE(diff.out.find("--- a/A.java\n"), std::string::npos) << diff.out;
+    EXPECT_EQ(diff.out.find("Bad.java"), std::string::npos) << diff.out;
+    EXPECT_EQ(Contents(dir / "git"), before);
+    const auto run = RunProgram(kProgram, {"--yes", "--quiet", "--precise", dir / "run"});
+    EXPECT_EQ(run.exitCode, 1);
+    Apply("git apply --whitespace=nowarn", dir / "git", diff.out);
+    EXPECT_EQ(Contents(dir / "git"), Contents(dir / "run")) << diff.out;
 }
 
 // With kept line ends a file of LF or CR LF lines gains lines only; a file that would not

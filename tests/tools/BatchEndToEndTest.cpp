@@ -111,6 +111,49 @@ TEST_F(BatchEndToEnd, DiffNamesFilesFromTheRootAndWritesNothing) {
     }
 }
 
+// Precise mode names each file it cannot read as Java, in list order whatever the jobs, and
+// leaves it as it is (not even its line ends change); it rewrites the others, and the run
+// fails.
+TEST(BatchEndToEndPrecise, FilesNotReadAsJavaAreNamedAndLeftAsTheyAre) {
+    const std::string bad = "class Bad {\n    void f( {\n}\n";
+    const std::string worse = "/* open\nclass Worse {}\n";
+    const std::string commented = "/**\n *\n * @author Ann\n * @version 1.0\n */\nclass A {\n"
+                                  "    /**\n     *\n     */\n    int x;\n}\n";
+    for (const bool keep : {false, true}) {
+        TTempDir dir;
+        WriteFile(dir / "A.java", "class A {\n    int x;\n}\n");
+        WriteFile(dir / "Bad.java", bad);
+        WriteFile(dir / "C.java", "class C { int y; }\n");
+        WriteFile(dir / "Worse.java", worse);
+        std::vector<std::string> arguments = {"--yes",         "--precise", "--author", "Ann",
+                                              "--doc-version", "1.0",       "--jobs",   "3"};
+        // Quiet, it names the files all the same.
+        if (keep) {
+            arguments.insert(arguments.end(), {"--keep-line-ends", "--quiet"});
+        }
+        arguments.push_back(dir.Path());
+        const auto result = RunProgram(BatchProgram(), arguments);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        const std::string named = "Cannot read " + dir / "Bad.java" + " as Java: line 2\n" +
+                                  "Cannot read " + dir / "Worse.java" + " as Java: line 1\n";
+        EXPECT_EQ(result.err,
+                  Printed(keep
+                              ? named
+                              : "Process 1 of 4\nProcess 2 of 4\nProcess 3 of 4\nProcess 4 of 4\n" +
+                                    named +
+                                    "2 files rewritten; 3 comments added; 1 left undocumented "
+                                    "(shares a line); 2 files not read as Java\n"));
+        EXPECT_EQ(ReadFile(dir / "Bad.java"), bad);
+        EXPECT_EQ(ReadFile(dir / "Worse.java"), worse);
+        // Without --keep-line-ends every line of a rewritten file ends with CR LF.
+        std::string expected;
+        for (const char c : commented) {
+            expected += !keep && c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        EXPECT_EQ(ReadFile(dir / "A.java"), expected);
+    }
+}
+
 // The exit codes: 0 done, 1 a failed file, 2 a wrong command line or no terminal to ask on.
 TEST_F(BatchEndToEnd, ExitCodes) {
     const std::string missing = example / "missing";

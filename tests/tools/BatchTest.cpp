@@ -65,11 +65,14 @@ TEST_F(Batch, DefaultsAndTypeMask) {
 }
 
 TEST_F(Batch, ListPrintsTheRunOrderAndTouchesNothing) {
-    for (const bool careful : {false, true}) {
-        std::vector<std::string> arguments = {"--list", dir.Path()};
-        if (careful) {
-            arguments.insert(arguments.begin(), "--careful");
-        }
+    // Precise mode lists every file it would look at, also those it then could not read.
+    WriteFile(dir / "Z.java", "class Z {\n");
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{},
+                                                 {"--careful"},
+                                                 {"--precise"},
+                                                 {"--precise", "--level", "public"}}) {
+        std::vector<std::string> arguments = mode;
+        arguments.insert(arguments.end(), {"--list", dir.Path()});
         const auto result = RunProgram(kProgram, arguments);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, dir / "B.java\n" + dir / "Z.java\n" + dir / "sub/C.java\n");
@@ -95,19 +98,25 @@ TEST_F(Batch, CarefulRunSaysWhatItLeftOutAndWhy) {
               "comments left out (1 inside comments or strings, 1 already documented)\n");
 }
 
-TEST_F(Batch, CarefulRefusesAnAuthorOrVersionThatWouldEndTheComment) {
+TEST_F(Batch, CarefulAndPreciseRefuseAnAuthorOrVersionThatWouldEndTheComment) {
     const std::vector<std::vector<std::string>> refused = {{"--author", "Ann */ B"},
                                                            {"--doc-version", "*/"}};
-    for (const auto& texts : refused) {
-        std::vector<std::string> arguments = {"--careful", "--yes", dir.Path()};
-        arguments.insert(arguments.begin(), texts.begin(), texts.end());
-        const auto result = RunProgram(kProgram, arguments);
-        EXPECT_EQ(result.exitCode, 2) << texts[0];
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_NE(result.err.find("\"*/\""), std::string::npos) << result.err;
-        EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+    for (const std::string mode : {"--careful", "--precise"}) {
+        for (const auto& texts : refused) {
+            for (const char* action : {"--yes", "--diff"}) {
+                std::vector<std::string> arguments = {mode, action, dir.Path()};
+                arguments.insert(arguments.begin(), texts.begin(), texts.end());
+                const auto result = RunProgram(kProgram, arguments);
+                EXPECT_EQ(result.exitCode, 2) << mode << texts[0] << action;
+                EXPECT_EQ(result.err, "quillmark-batch: " + mode +
+                                          " takes no author or version that holds \"*/\" (it "
+                                          "would end the class comment early)\n");
+                EXPECT_EQ(result.out, "");
+                EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
+            }
+        }
     }
-    // Without --careful it goes in as it is.
+    // Without either it goes in as it is.
     const auto result =
         RunProgram(kProgram, {"--yes", "--quiet", "--author", "Ann */ B", dir.Path()});
     EXPECT_EQ(result.exitCode, 0);
@@ -268,6 +277,25 @@ TEST(BatchCommandLine, WrongCommandLinesAreRefused) {
         EXPECT_NE(result.err.find("\nusage: quillmark-batch"), std::string::npos) << result.err;
     }
     EXPECT_EQ(RunProgram(kProgram, {"--jobs=3", "--list", "/tmp"}).exitCode, 0);
+    // Precise mode is no careful mode, takes one of four levels, and a level only with it. Each
+    // refusal is one line, then the usage.
+    const std::pair<std::vector<std::string>, std::string> refusals[] = {
+        {{"--precise", "--careful"}, "--careful excludes --precise"},
+        {{"--careful", "--precise"}, "--careful excludes --precise"},
+        {{"--precise", "--level", "friends"},
+         "--level: friends not in {public,protected,package,private}"},
+        {{"--precise", "--level", "Public"},
+         "--level: Public not in {public,protected,package,private}"},
+        {{"--level", "public"}, "--level requires --precise"}};
+    for (const auto& [options, refusal] : refusals) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"--list", "/tmp"});
+        const auto result = RunProgram(kProgram, arguments);
+        EXPECT_EQ(result.exitCode, 2) << refusal;
+        EXPECT_TRUE(result.err.starts_with("quillmark-batch: " + refusal + "\nusage: "))
+            << result.err;
+        EXPECT_EQ(result.out, "");
+    }
     const auto version = RunProgram(kProgram, {"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "quillmark-batch 1.0.0.0\n");

@@ -89,6 +89,7 @@ private:
     void SkipDimensions();
     void SkipType();
     std::string TokensText(std::size_t from, std::size_t to) const;
+    std::string ThrownType();
 
     // Reading.
     void TopLevelItem();
@@ -323,6 +324,25 @@ std::string TDeclarationReader::TokensText(std::size_t from, std::size_t to) con
     std::string text;
     for (std::size_t i = from; i < to; ++i) {
         text += TextOf(FTokens[i]);
+    }
+    return text;
+}
+
+// A type after "throws", as a "@throws" tag names it: as written, without its type annotations,
+// whitespace or comments ("java.io.IOException" for "java.io.@A IOException").
+std::string TDeclarationReader::ThrownType() {
+    const std::size_t from = FPos;
+    SkipType();
+    const std::size_t end = FPos;
+    std::string text;
+    // The same annotations once more, passed over this time.
+    for (FPos = from; FPos < end;) {
+        if (Is("@")) {
+            SkipAnnotation(nullptr);
+        } else {
+            text += Peek();
+            Advance();
+        }
     }
     return text;
 }
@@ -613,9 +633,7 @@ void TDeclarationReader::MethodRest(std::size_t declaration) {
     if (Is("throws")) {
         do {
             Advance();
-            const std::size_t from = FPos;
-            SkipType();
-            FDeclarations[declaration].thrown.push_back(TokensText(from, FPos));
+            FDeclarations[declaration].thrown.push_back(ThrownType());
         } while (Is(","));
     }
     if (Is("default")) {

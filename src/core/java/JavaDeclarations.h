@@ -60,7 +60,7 @@ struct TDeclaration {
     // Parameter names in order, without a receiver parameter; records and their compact
     // constructors: the record's component names.
     std::vector<std::string> parameters;
-    // Thrown types as written, without whitespace or comments.
+    // Thrown types as written, without type annotations, whitespace or comments.
     std::vector<std::string> thrown;
     // Methods: the result type is void. Constructors: true. Others: false.
     bool returnsVoid = false;

@@ -16,14 +16,14 @@ namespace quillmark {
 struct TPreciseCounts {
     // Skeletons put in.
     std::uint64_t added = 0;
+    // Declarations at the level without a comment that share their line with earlier code (or
+    // with the end of a comment), so that no whole line can go in front of them alone.
+    std::uint64_t sharedLine = 0;
     // Doc comments completed with the tags they lacked, the tag lines put in, and the @param
     // tags found that name no parameter.
     std::uint64_t completed = 0;
     std::uint64_t tagsAdded = 0;
     std::uint64_t staleTags = 0;
-    // Declarations at the level without a comment that share their line with earlier code (or
-    // with the end of a comment), so that no whole line can go in front of them alone.
-    std::uint64_t sharedLine = 0;
 
     TPreciseCounts& operator+=(const TPreciseCounts& other);
     bool operator==(const TPreciseCounts&) const = default;
