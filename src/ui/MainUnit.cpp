@@ -32,8 +32,8 @@ const QString kCarefulCommentEnd =
 const QString kPreciseCommentEnd =
     QStringLiteral("The author and the version cannot hold */ in careful or precise mode.");
 
-// The button runs the action and shows its caption and hint; the hint is never displayed, as
-// the window has neither tooltips nor a status line.
+// The button runs the action and shows its caption and hint; the hint is never displayed: the
+// window has no tooltips, and its status line keeps the last run's summary.
 void BindToAction(QAbstractButton& button, QAction& action, bool showCaption) {
     if (showCaption) {
         button.setText(action.text());
@@ -57,6 +57,18 @@ QString UnreadableText(const std::vector<TLoadThread::TUnreadableFile>& files) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The message of the failure that ended the dialog's last run, and on lines of their own how
+// far the run had come when a worker ran.
+QString FailureText(const TWaitForm& dialog) {
+    QString text = SystemText(DescribeFailure(dialog.RunFailure()));
+    if (!dialog.Summary().text.empty()) {
+        text += QStringLiteral("\n\n") + QString::number(dialog.RewrittenCount()) +
+                QStringLiteral(" of ") + QString::number(dialog.ListedCount()) +
+                QStringLiteral(" files were rewritten before it; the others are untouched");
+    }
+    return text;
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
@@ -73,7 +85,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     ModeItemsChange();
 
     const QSize client = ScaledDesignSize(*ClientArea, kDesignSize);
-    const QSize window(client.width(), client.height() + MainMenu->sizeHint().height());
+    const QSize window(client.width(), client.height() + MainMenu->sizeHint().height() +
+                                           StatusBar->sizeHint().height());
     setMinimumSize(window);
     resize(window);
     RootEdit->setFocus();
@@ -110,9 +123,12 @@ void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
                        QMessageBox::Yes) != QMessageBox::Yes) {
         return;
     }
+    StatusBar->clearMessage();
+    StatusBar->setToolTip(QString());
     WaitDialog->RunBatch(settings);
-    if (const std::exception_ptr failure = WaitDialog->RunFailure()) {
-        ShowWarning(SystemText(DescribeFailure(failure)));
+    ShowOutcome();
+    if (WaitDialog->RunFailure()) {
+        ShowWarning(FailureText(*WaitDialog));
     }
     if (!WaitDialog->UnreadableFiles().empty()) {
         ShowWarning(UnreadableText(WaitDialog->UnreadableFiles()));
@@ -155,6 +171,19 @@ void TMainForm::ModeItemsChange() {
 
 void TMainForm::ShowWarning(const QString& text) {
     ShowMessageBox(this, text, kTitle, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void TMainForm::ShowOutcome() {
+    StatusBar->showMessage(SystemText(WaitDialog->Summary().text));
+    StatusBar->setToolTip(UnreadableText(WaitDialog->UnreadableFiles()));
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

@@ -24,9 +24,10 @@ public:
     void AboutActionExecute(QObject* Sender);
     // Asks before every run; on Yes hands the parameters and the options to the progress
     // dialog, tells the user why when the run ended because a file failed, and then names the
-    // files precise mode could not read as Java. A root that names no folder, and in careful
-    // or precise mode an author or version holding "*/", get a warning instead of the
-    // question, and nothing runs.
+    // files precise mode could not read as Java. The status bar then tells how the run ended
+    // until the next one, with the unreadable files in its tooltip. A root that names no folder,
+    // and in careful or precise mode an author or version holding "*/", get a warning instead of
+    // the question, and nothing runs.
     void MakeActionExecute(QObject* Sender);
     void RootBrowseActionExecute(QObject* Sender);
 
@@ -34,6 +35,8 @@ protected:
     // Enter presses the default button, Make, from every field of the window.
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The actions' and buttons' hints are not shown: the status bar keeps the run's summary.
+    bool event(QEvent* event) override;
 
 private:
     // The run's settings as the fields and the Options menu's items stand (one job).
@@ -41,6 +44,8 @@ private:
     // The level can be chosen only while precise mode is.
     void ModeItemsChange();
     void ShowWarning(const QString& text);
+    // The status bar's account of the run the progress dialog last made.
+    void ShowOutcome();
 
     bool FPlaced = false;
 };

@@ -50,6 +50,9 @@ void TWaitForm::RunBatch(const TRunSettings& settings) {
     FQuitRequested = false;
     FFailure = nullptr;
     FUnreadable.clear();
+    FSummary = {};
+    FListed = 0;
+    FRewritten = 0;
     FThread = std::make_unique<TLoadThread>(settings);
     FThread->SetOnTerminate([this](TThread& sender) { ThreadDone(sender); });
     FThread->SetFreeOnTerminate(false);
@@ -66,15 +69,19 @@ void TWaitForm::RunBatch(const TRunSettings& settings) {
         }
         exec();
     }
-    // Waits for the worker's thread, serving its calls meanwhile; what it could not read is
-    // kept before it is freed.
+    // Waits for the worker's thread, serving its calls meanwhile; what it could not read, the
+    // summary and the counts are kept before it is freed.
     FThread->WaitFor();
     FUnreadable = FThread->Unreadable();
+    FSummary = SummarizeRun(*FThread, settings.mode);
+    FListed = FThread->Files().Count();
+    FRewritten = FThread->Rewritten();
     FThread.reset();
     if (FQuitRequested) {
         // The quit request that ended the run is carried out now that the worker is gone.
         FFailure = nullptr;
         FUnreadable.clear();
+        FSummary = {};
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
 }

@@ -1,7 +1,7 @@
 // The main window: its defaults, the roads to Make, the checks before the question, whole runs
-// from Make to the rewritten tree (with each option too, precise mode at each level), the failure
-// message, the files precise mode could not read, the folder picker, the anchors, and the mask of
-// a file type.
+// from Make to the rewritten tree (with each option too, precise mode at each level), the status
+// bar's summary, the failure message, the files precise mode could not read, the folder picker,
+// the anchors, and the mask of a file type.
 #include "ui/MainUnit.h"
 #include "platform/posix/PosixCalls.h"
 #include "support/Forms.h"
@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -86,6 +87,15 @@ void ChooseOption(Qt::Key key, Qt::Key levelKey = Qt::Key_unknown) {
 // The rectangle of a control in the window's coordinates.
 QRect Place(const QWidget* control) {
     return QRect(control->mapTo(MainForm, QPoint(0, 0)), control->size());
+}
+
+// The failure box's text: the failure's message, then how many of the listed files were
+// rewritten before it.
+QString FailureBox(const std::string& message, int rewritten, int listed) {
+    return PathText(message) +
+           QString::asprintf(
+               "\n\n%d of %d files were rewritten before it; the others are untouched", rewritten,
+               listed);
 }
 
 // Makes the opening of one file fail, as a file that cannot be read does.
@@ -464,6 +474,74 @@ private slots:
         QCOMPARE(rewritten, runs && root == PathText(bed_.Dir().Path()));
     }
 
+    // Once the progress dialog has closed, the status bar tells how the run ended, with the
+    // files precise mode could not read in its tooltip; a new run clears both first, and the
+    // controls' hints never replace them.
+    void theStatusBarTellsTheOutcome_data() {
+        QTest::addColumn<QStringList>("files"); // "!" before a name: not Java
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("abortAt");     // 0: no abort
+        QTest::addColumn<QString>("failing"); // the file that cannot be opened, if any
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("unreadableTip");
+        const QStringList three{"A.java", "B.java", "C.java"};
+        QTest::newRow("done") << three << "DefaultPassItem" << 0 << ""
+                              << "3 files rewritten" << false;
+        QTest::newRow("stopped by Abort") << three << "DefaultPassItem" << 2 << ""
+                                          << "Stopped: 2 of 3 files rewritten" << false;
+        QTest::newRow("empty") << QStringList() << "DefaultPassItem" << 0 << ""
+                               << "No files to process" << false;
+        QTest::newRow("failed") << three << "DefaultPassItem" << 0 << "B.java"
+                                << "1 file rewritten; 2 files left untouched" << false;
+        QTest::newRow("careful") << QStringList{"A.java"} << "CarefulModeItem" << 0 << ""
+                                 << "1 file rewritten; 0 comments left out (0 inside comments "
+                                    "or strings, 0 already documented)"
+                                 << false;
+        QTest::newRow("not all read as Java")
+            << QStringList{"A.java", "!B.java"} << "PreciseModeItem" << 0 << ""
+            << "1 file rewritten; 2 comments added; 1 file not read as Java" << true;
+    }
+    void theStatusBarTellsTheOutcome() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, mode);
+        QFETCH(int, abortAt);
+        QFETCH(QString, failing);
+        QFETCH(QString, status);
+        QFETCH(bool, unreadableTip);
+        for (const QString& file : files) {
+            const bool broken = file.startsWith('!');
+            WriteFile(bed_.Dir() / file.mid(broken ? 1 : 0).toStdString(),
+                      broken ? kBroken : kClass);
+        }
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        MainForm->findChild<QAction*>(mode)->setChecked(true);
+        QStatusBar* bar = MainForm->statusBar();
+        bar->showMessage("an earlier run");
+        bar->setToolTip("an earlier tip");
+        TProgressSpy spy;
+        spy.onReport = [&](int index) {
+            QCOMPARE(bar->currentMessage(), QString());
+            QCOMPARE(bar->toolTip(), QString());
+            if (index == abortAt) {
+                WaitDialog->AbortButton->click();
+            }
+        };
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        {
+            TFailingOpen failingOpen(failing.isEmpty() ? std::string()
+                                                       : bed_.Dir() / failing.toStdString());
+            const TScopedPosixCalls calls(failingOpen);
+            QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        }
+        QCOMPARE(bar->currentMessage(), status);
+        QCOMPARE(bar->toolTip(), unreadableTip ? "Cannot read " + PathText(bed_.Dir() / "B.java") +
+                                                     " as Java: line 2"
+                                               : QString());
+        QStatusTipEvent hint(MainForm->MakeButton->statusTip());
+        QApplication::sendEvent(MainForm->MakeButton, &hint);
+        QCOMPARE(bar->currentMessage(), status);
+    }
+
     // A run that a failing file ended says why; the runs after it, complete or aborted, say
     // nothing.
     void aFailedRunSaysWhy() {
@@ -480,7 +558,7 @@ private slots:
         QCOMPARE(answerer.Shown().size(), std::size_t(2));
         const test::TShownBox& failure = answerer.Shown().back();
         QCOMPARE(failure.caption, QString("Quillmark"));
-        QCOMPARE(failure.text, PathText("Cannot open file " + bed_.Dir() / "B.java"));
+        QCOMPARE(failure.text, FailureBox("Cannot open file " + bed_.Dir() / "B.java", 1, 3));
         QCOMPARE(failure.icon, QMessageBox::Warning);
         QCOMPARE(failure.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(ReadFile(bed_.Dir() / "A.java"), Commented("Vorlenko", "0.1.0"));
@@ -543,7 +621,7 @@ private slots:
         }
         QStringList expected{"All files will be replaced. Continue?"};
         if (failing) {
-            expected.append(PathText("Cannot open file " + last));
+            expected.append(FailureBox("Cannot open file " + last, 1, unreadable + 2));
         }
         expected.append(lines.join('\n'));
         QCOMPARE(texts, expected);
