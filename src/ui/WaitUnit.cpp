@@ -36,7 +36,12 @@ TWaitForm::TWaitForm(QWidget* parent) : QDialog(parent) {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(ScaledDesignSize(*this, kDesignSize));
+    // The design without the bar, and below the text as much room as the bar takes.
+    ProgressBar->hide();
+    QSize size = ScaledDesignSize(*this, kDesignSize);
+    ProgressBar->show();
+    size.rheight() += ProgressBar->sizeHint().height() + WaitLayout->spacing();
+    setFixedSize(size);
     connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(AbortButton); });
 }
 
@@ -44,6 +49,8 @@ TWaitForm::~TWaitForm() = default;
 
 void TWaitForm::RunBatch(const TRunSettings& settings) {
     WaitLabel->setText(QStringLiteral("Making files list..."));
+    // Busy while the list is made.
+    ProgressBar->setRange(0, 0);
     AbortButton->setEnabled(true);
     BringOwnerToFront();
     FCanClose = false;
@@ -88,6 +95,8 @@ void TWaitForm::RunBatch(const TRunSettings& settings) {
 
 void TWaitForm::SetProgress(std::int32_t index, std::int32_t count) {
     WaitLabel->setText(QString::asprintf("Process %d of %d", index, count));
+    ProgressBar->setRange(0, count);
+    ProgressBar->setValue(index - 1);
 }
 
 void TWaitForm::AbortButtonClick(QObject* /*Sender*/) {

@@ -46,7 +46,8 @@ public:
     std::size_t ListedCount() const { return FListed; }
     std::size_t RewrittenCount() const { return FRewritten; }
 
-    // The worker's report, on the main thread, before it rewrites file index of count.
+    // The worker's report, on the main thread, before it rewrites file index of count: the
+    // bar, busy until then, shows the files done.
     void SetProgress(std::int32_t index, std::int32_t count) override;
 
     void AbortButtonClick(QObject* Sender);
