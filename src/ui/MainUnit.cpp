@@ -2,16 +2,20 @@
 
 #include "core/run/FileTypeMask.h"
 #include "core/run/RunSettings.h"
+#include "core/run/TreeRun.h"
 #include "platform/FileErrors.h"
 #include "ui/AboutUnit.h"
 #include "ui/Icons.h"
+#include "ui/PreviewUnit.h"
 #include "ui/WaitUnit.h"
 #include "ui/qt/FormGeometry.h"
 #include "ui/qt/MessageBox.h"
 #include "ui/qt/SystemText.h"
 #include "ui/vxUtilsShell.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <exception>
@@ -75,10 +79,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
     RootBrowseButton->setIcon(OpenFolderIcon());
     BindToAction(*MakeButton, *MakeAction, true);
+    BindToAction(*PreviewButton, *PreviewAction, true);
     BindToAction(*RootBrowseButton, *RootBrowseAction, false);
     connect(ExitAction, &QAction::triggered, this, [this] { ExitActionExecute(ExitAction); });
     connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(AboutAction); });
     connect(MakeAction, &QAction::triggered, this, [this] { MakeActionExecute(MakeAction); });
+    connect(PreviewAction, &QAction::triggered, this,
+            [this] { PreviewActionExecute(PreviewAction); });
     connect(RootBrowseAction, &QAction::triggered, this,
             [this] { RootBrowseActionExecute(RootBrowseAction); });
     connect(PreciseModeItem, &QAction::toggled, this, [this] { ModeItemsChange(); });
@@ -108,14 +115,7 @@ void TMainForm::AboutActionExecute(QObject* /*Sender*/) {
 
 void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
     const TRunSettings settings = RunSettings();
-    const TSettingsCheck check = CheckRunSettings(settings);
-    if (!check.rootFound) {
-        ShowWarning(QStringLiteral("Cannot find folder ") + RootEdit->text());
-        return;
-    }
-    if (!check.textsFitMode) {
-        ShowWarning(settings.mode == TCommentMode::Precise ? kPreciseCommentEnd
-                                                           : kCarefulCommentEnd);
+    if (!SettingsAllowRun(settings)) {
         return;
     }
     if (ShowMessageBox(this, QStringLiteral("All files will be replaced. Continue?"), kTitle,
@@ -132,6 +132,35 @@ void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
     }
     if (!WaitDialog->UnreadableFiles().empty()) {
         ShowWarning(UnreadableText(WaitDialog->UnreadableFiles()));
+    }
+}
+
+void TMainForm::PreviewActionExecute(QObject* /*Sender*/) {
+    const TRunSettings settings = RunSettings();
+    if (!SettingsAllowRun(settings)) {
+        return;
+    }
+    TPreview preview;
+    std::exception_ptr failure;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            DiffTree(settings, [&](std::string_view, const TFileDiff& file) {
+                AddFileDiff(preview, file.diff);
+                return true;
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        ShowWarning(SystemText(DescribeFailure(failure)));
+        return;
+    }
+    TPreviewForm form(preview, this);
+    if (form.exec() == QDialog::Accepted) {
+        MakeActionExecute(MakeAction);
     }
 }
 
@@ -161,6 +190,20 @@ TRunSettings TMainForm::RunSettings() const {
     }
     settings.lineEnds = KeepLineEndsItem->isChecked() ? TLineEndMode::Keep : TLineEndMode::CrLf;
     return settings;
+}
+
+bool TMainForm::SettingsAllowRun(const TRunSettings& settings) {
+    const TSettingsCheck check = CheckRunSettings(settings);
+    if (!check.rootFound) {
+        ShowWarning(QStringLiteral("Cannot find folder ") + RootEdit->text());
+        return false;
+    }
+    if (!check.textsFitMode) {
+        ShowWarning(settings.mode == TCommentMode::Precise ? kPreciseCommentEnd
+                                                           : kCarefulCommentEnd);
+        return false;
+    }
+    return true;
 }
 
 void TMainForm::ModeItemsChange() {

@@ -29,6 +29,10 @@ public:
     // and in careful or precise mode an author or version holding "*/", get a warning instead of
     // the question, and nothing runs.
     void MakeActionExecute(QObject* Sender);
+    // Passes the same checks as Make, then shows the diff the run would write, made on this
+    // thread under a wait cursor, and writes nothing; its Make button goes on as Make does,
+    // question included. A file that cannot be read gets a warning instead.
+    void PreviewActionExecute(QObject* Sender);
     void RootBrowseActionExecute(QObject* Sender);
 
 protected:
@@ -44,6 +48,8 @@ private:
     // The level can be chosen only while precise mode is.
     void ModeItemsChange();
     void ShowWarning(const QString& text);
+    // Whether a run with the settings may start; warns why not.
+    bool SettingsAllowRun(const TRunSettings& settings);
     // The status bar's account of the run the progress dialog last made.
     void ShowOutcome();
 

@@ -1,19 +1,24 @@
 // The main window: its defaults, the roads to Make, the checks before the question, whole runs
 // from Make to the rewritten tree (with each option too, precise mode at each level), the status
-// bar's summary, the failure message, the files precise mode could not read, the folder picker,
-// the anchors, and the mask of a file type.
+// bar's summary, the preview, the failure message, the files precise mode could not read, the
+// folder picker, the anchors, and the mask of a file type.
 #include "ui/MainUnit.h"
 #include "platform/posix/PosixCalls.h"
 #include "support/Forms.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 #include "ui/AboutUnit.h"
+#include "ui/PreviewUnit.h"
 #include "ui/WaitUnit.h"
 #include "ui/qt/QtMainThreadDispatcher.h"
 #include "ui/qt/SystemText.h"
 
 #include <QActionGroup>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -168,12 +173,12 @@ private slots:
         }
     }
 
-    // Tab goes root folder, file type, Make, author, version; the labels' keys reach their
-    // fields.
+    // Tab goes root folder, file type, Make, author, version, then Preview; the labels' keys
+    // reach their fields.
     void keyboardFocus() {
-        const QList<QWidget*> tabOrder{MainForm->TypeBox, MainForm->MakeButton,
-                                       MainForm->AuthorEdit, MainForm->VersionEdit,
-                                       MainForm->RootEdit};
+        const QList<QWidget*> tabOrder{MainForm->TypeBox,       MainForm->MakeButton,
+                                       MainForm->AuthorEdit,    MainForm->VersionEdit,
+                                       MainForm->PreviewButton, MainForm->RootEdit};
         for (QWidget* next : tabOrder) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -540,6 +545,106 @@ private slots:
         QStatusTipEvent hint(MainForm->MakeButton->statusTip());
         QApplication::sendEvent(MainForm->MakeButton, &hint);
         QCOMPARE(bar->currentMessage(), status);
+    }
+
+    // The preview holds, byte for byte, the diff the companion prints for the same tree and
+    // options, shows its lines, counts its files and changed lines, and writes nothing.
+    void thePreviewShowsTheDiff_data() {
+        QTest::addColumn<QStringList>("options"); // the companion's
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("default pass")
+            << QStringList() << QString::fromStdString(kClass) << "2 files, 32 changed lines";
+        QTest::newRow("careful mode, own line ends") << QStringList{"--careful", "--keep-line-ends"}
+                                                     << "class A {\n    /** X. */\n    int x;\n}\n"
+                                                     << "2 files, 12 changed lines";
+        QTest::newRow("precise mode, public level")
+            << QStringList{"--precise", "--level", "public"}
+            << "public class A {\n    public int f(int n) { return n; }\n}\n"
+            << "2 files, 32 changed lines";
+        QTest::newRow("nothing to change")
+            << QStringList{"--keep-line-ends"} << "// no declaration\n"
+            << "No changes";
+    }
+    void thePreviewShowsTheDiff() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, source);
+        QFETCH(QString, count);
+        QVERIFY(::mkdir((bed_.Dir() / "sub").c_str(), 0755) == 0);
+        const std::vector<std::string> files{bed_.Dir() / "A.java", bed_.Dir() / "sub/B.java"};
+        for (const std::string& file : files) {
+            WriteFile(file, source.toStdString());
+        }
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        const std::pair<QString, QAction*> items[] = {
+            {"--careful", MainForm->CarefulModeItem},
+            {"--precise", MainForm->PreciseModeItem},
+            {"--keep-line-ends", MainForm->KeepLineEndsItem},
+            {"public", MainForm->PublicLevelItem}};
+        std::vector<std::string> arguments{"--diff"};
+        for (const QString& option : options) {
+            arguments.push_back(option.toStdString());
+            for (const auto& [name, item] : items) {
+                if (name == option) {
+                    item->setChecked(true);
+                }
+            }
+        }
+        arguments.push_back(bed_.Dir().Path());
+        QByteArray diff;
+        QByteArray shown;
+        QString shownCount;
+        const TWhenModalShows<TPreviewForm> look([&](TPreviewForm& form) {
+            diff = QByteArray::fromStdString(form.Diff());
+            shown = form.DiffView->toPlainText().toUtf8();
+            shownCount = form.CountLabel->text();
+            QVERIFY(form.DiffView->isReadOnly());
+            form.CloseButton->click();
+        });
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(look.Fired());
+        const test::TProcessResult batch = test::RunProgram(QUILLMARK_BATCH, arguments);
+        QCOMPARE(batch.exitCode, 0);
+        QCOMPARE(diff, QByteArray::fromStdString(batch.out));
+        // The view's lines are the diff's, each shown without its CR.
+        QCOMPARE(shown, QByteArray::fromStdString(batch.out).replace("\r\n", "\n"));
+        QCOMPARE(shownCount, count);
+        for (const std::string& file : files) {
+            QCOMPARE(QString::fromStdString(ReadFile(file)), source);
+        }
+    }
+
+    // The preview's Make goes on as Make does, from the question on; Close ends there. The
+    // Preview button and File > Preview open it too.
+    void makeFromThePreview_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("make");
+        QTest::newRow("button, then Make") << "button" << true;
+        QTest::newRow("menu, then Close") << "menu" << false;
+    }
+    void makeFromThePreview() {
+        QFETCH(QString, road);
+        QFETCH(bool, make);
+        WriteFile(bed_.Dir() / "A.java", kClass);
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        const TWhenModalShows<TPreviewForm> choose(
+            [&](TPreviewForm& form) { (make ? form.MakeButton : form.CloseButton)->click(); });
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        if (road == "button") {
+            QTest::mouseClick(MainForm->PreviewButton, Qt::LeftButton);
+        } else {
+            QTest::keyClick(MainForm->RootEdit, Qt::Key_F, Qt::AltModifier);
+            QTRY_VERIFY(MainForm->FileMenu->isVisible());
+            QTest::keyClick(MainForm->FileMenu, Qt::Key_P);
+        }
+        QTRY_VERIFY(choose.Fired());
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.Shown().size(), std::size_t(make ? 1 : 0));
+        if (make) {
+            QCOMPARE(answerer.Shown().front().text,
+                     QString("All files will be replaced. Continue?"));
+        }
+        QCOMPARE(ReadFile(bed_.Dir() / "A.java") != kClass, make);
     }
 
     // A run that a failing file ended says why; the runs after it, complete or aborted, say
