@@ -2,16 +2,20 @@
 
 #include "core/run/FileTypeMask.h"
 #include "core/run/RunSettings.h"
+#include "core/run/TreeRun.h"
 #include "platform/FileErrors.h"
 #include "ui/AboutUnit.h"
 #include "ui/Icons.h"
+#include "ui/PreviewUnit.h"
 #include "ui/WaitUnit.h"
 #include "ui/qt/FormGeometry.h"
 #include "ui/qt/MessageBox.h"
 #include "ui/qt/SystemText.h"
 #include "ui/vxUtilsShell.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <exception>
@@ -32,8 +36,8 @@ const QString kCarefulCommentEnd =
 const QString kPreciseCommentEnd =
     QStringLiteral("The author and the version cannot hold */ in careful or precise mode.");
 
-// The button runs the action and shows its caption and hint; the hint is never displayed, as
-// the window has neither tooltips nor a status line.
+// The button runs the action and shows its caption and hint; the hint is never displayed: the
+// window has no tooltips, and its status line keeps the last run's summary.
 void BindToAction(QAbstractButton& button, QAction& action, bool showCaption) {
     if (showCaption) {
         button.setText(action.text());
@@ -57,23 +61,39 @@ QString UnreadableText(const std::vector<TLoadThread::TUnreadableFile>& files) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The message of the failure that ended the dialog's last run, and on lines of their own how
+// far the run had come when a worker ran.
+QString FailureText(const TWaitForm& dialog) {
+    QString text = SystemText(DescribeFailure(dialog.RunFailure()));
+    if (!dialog.Summary().text.empty()) {
+        text += QStringLiteral("\n\n") + QString::number(dialog.RewrittenCount()) +
+                QStringLiteral(" of ") + QString::number(dialog.ListedCount()) +
+                QStringLiteral(" files were rewritten before it; the others are untouched");
+    }
+    return text;
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
     RootBrowseButton->setIcon(OpenFolderIcon());
     BindToAction(*MakeButton, *MakeAction, true);
+    BindToAction(*PreviewButton, *PreviewAction, true);
     BindToAction(*RootBrowseButton, *RootBrowseAction, false);
     connect(ExitAction, &QAction::triggered, this, [this] { ExitActionExecute(ExitAction); });
     connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(AboutAction); });
     connect(MakeAction, &QAction::triggered, this, [this] { MakeActionExecute(MakeAction); });
+    connect(PreviewAction, &QAction::triggered, this,
+            [this] { PreviewActionExecute(PreviewAction); });
     connect(RootBrowseAction, &QAction::triggered, this,
             [this] { RootBrowseActionExecute(RootBrowseAction); });
     connect(PreciseModeItem, &QAction::toggled, this, [this] { ModeItemsChange(); });
     ModeItemsChange();
 
     const QSize client = ScaledDesignSize(*ClientArea, kDesignSize);
-    const QSize window(client.width(), client.height() + MainMenu->sizeHint().height());
+    const QSize window(client.width(), client.height() + MainMenu->sizeHint().height() +
+                                           StatusBar->sizeHint().height());
     setMinimumSize(window);
     resize(window);
     RootEdit->setFocus();
@@ -95,14 +115,7 @@ void TMainForm::AboutActionExecute(QObject* /*Sender*/) {
 
 void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
     const TRunSettings settings = RunSettings();
-    const TSettingsCheck check = CheckRunSettings(settings);
-    if (!check.rootFound) {
-        ShowWarning(QStringLiteral("Cannot find folder ") + RootEdit->text());
-        return;
-    }
-    if (!check.textsFitMode) {
-        ShowWarning(settings.mode == TCommentMode::Precise ? kPreciseCommentEnd
-                                                           : kCarefulCommentEnd);
+    if (!SettingsAllowRun(settings)) {
         return;
     }
     if (ShowMessageBox(this, QStringLiteral("All files will be replaced. Continue?"), kTitle,
@@ -110,12 +123,44 @@ void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
                        QMessageBox::Yes) != QMessageBox::Yes) {
         return;
     }
+    StatusBar->clearMessage();
+    StatusBar->setToolTip(QString());
     WaitDialog->RunBatch(settings);
-    if (const std::exception_ptr failure = WaitDialog->RunFailure()) {
-        ShowWarning(SystemText(DescribeFailure(failure)));
+    ShowOutcome();
+    if (WaitDialog->RunFailure()) {
+        ShowWarning(FailureText(*WaitDialog));
     }
     if (!WaitDialog->UnreadableFiles().empty()) {
         ShowWarning(UnreadableText(WaitDialog->UnreadableFiles()));
+    }
+}
+
+void TMainForm::PreviewActionExecute(QObject* /*Sender*/) {
+    const TRunSettings settings = RunSettings();
+    if (!SettingsAllowRun(settings)) {
+        return;
+    }
+    TPreview preview;
+    std::exception_ptr failure;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            DiffTree(settings, [&](std::string_view, const TFileDiff& file) {
+                AddFileDiff(preview, file.diff);
+                return true;
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        ShowWarning(SystemText(DescribeFailure(failure)));
+        return;
+    }
+    TPreviewForm form(preview, this);
+    if (form.exec() == QDialog::Accepted) {
+        MakeActionExecute(MakeAction);
     }
 }
 
@@ -147,6 +192,20 @@ TRunSettings TMainForm::RunSettings() const {
     return settings;
 }
 
+bool TMainForm::SettingsAllowRun(const TRunSettings& settings) {
+    const TSettingsCheck check = CheckRunSettings(settings);
+    if (!check.rootFound) {
+        ShowWarning(QStringLiteral("Cannot find folder ") + RootEdit->text());
+        return false;
+    }
+    if (!check.textsFitMode) {
+        ShowWarning(settings.mode == TCommentMode::Precise ? kPreciseCommentEnd
+                                                           : kCarefulCommentEnd);
+        return false;
+    }
+    return true;
+}
+
 void TMainForm::ModeItemsChange() {
     const bool precise = PreciseModeItem->isChecked();
     PreciseLevelMenu->menuAction()->setEnabled(precise);
@@ -155,6 +214,19 @@ void TMainForm::ModeItemsChange() {
 
 void TMainForm::ShowWarning(const QString& text) {
     ShowMessageBox(this, text, kTitle, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void TMainForm::ShowOutcome() {
+    StatusBar->showMessage(SystemText(WaitDialog->Summary().text));
+    StatusBar->setToolTip(UnreadableText(WaitDialog->UnreadableFiles()));
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

@@ -24,16 +24,23 @@ public:
     void AboutActionExecute(QObject* Sender);
     // Asks before every run; on Yes hands the parameters and the options to the progress
     // dialog, tells the user why when the run ended because a file failed, and then names the
-    // files precise mode could not read as Java. A root that names no folder, and in careful
-    // or precise mode an author or version holding "*/", get a warning instead of the
-    // question, and nothing runs.
+    // files precise mode could not read as Java. The status bar then tells how the run ended
+    // until the next one, with the unreadable files in its tooltip. A root that names no folder,
+    // and in careful or precise mode an author or version holding "*/", get a warning instead of
+    // the question, and nothing runs.
     void MakeActionExecute(QObject* Sender);
+    // Passes the same checks as Make, then shows the diff the run would write, made on this
+    // thread under a wait cursor, and writes nothing; its Make button goes on as Make does,
+    // question included. A file that cannot be read gets a warning instead.
+    void PreviewActionExecute(QObject* Sender);
     void RootBrowseActionExecute(QObject* Sender);
 
 protected:
     // Enter presses the default button, Make, from every field of the window.
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The actions' and buttons' hints are not shown: the status bar keeps the run's summary.
+    bool event(QEvent* event) override;
 
 private:
     // The run's settings as the fields and the Options menu's items stand (one job).
@@ -41,6 +48,10 @@ private:
     // The level can be chosen only while precise mode is.
     void ModeItemsChange();
     void ShowWarning(const QString& text);
+    // Whether a run with the settings may start; warns why not.
+    bool SettingsAllowRun(const TRunSettings& settings);
+    // The status bar's account of the run the progress dialog last made.
+    void ShowOutcome();
 
     bool FPlaced = false;
 };

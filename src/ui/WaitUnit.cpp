@@ -36,7 +36,12 @@ TWaitForm::TWaitForm(QWidget* parent) : QDialog(parent) {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(ScaledDesignSize(*this, kDesignSize));
+    // The design without the bar, and below the text as much room as the bar takes.
+    ProgressBar->hide();
+    QSize size = ScaledDesignSize(*this, kDesignSize);
+    ProgressBar->show();
+    size.rheight() += ProgressBar->sizeHint().height() + WaitLayout->spacing();
+    setFixedSize(size);
     connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(AbortButton); });
 }
 
@@ -44,12 +49,17 @@ TWaitForm::~TWaitForm() = default;
 
 void TWaitForm::RunBatch(const TRunSettings& settings) {
     WaitLabel->setText(QStringLiteral("Making files list..."));
+    // Busy while the list is made.
+    ProgressBar->setRange(0, 0);
     AbortButton->setEnabled(true);
     BringOwnerToFront();
     FCanClose = false;
     FQuitRequested = false;
     FFailure = nullptr;
     FUnreadable.clear();
+    FSummary = {};
+    FListed = 0;
+    FRewritten = 0;
     FThread = std::make_unique<TLoadThread>(settings);
     FThread->SetOnTerminate([this](TThread& sender) { ThreadDone(sender); });
     FThread->SetFreeOnTerminate(false);
@@ -66,21 +76,27 @@ void TWaitForm::RunBatch(const TRunSettings& settings) {
         }
         exec();
     }
-    // Waits for the worker's thread, serving its calls meanwhile; what it could not read is
-    // kept before it is freed.
+    // Waits for the worker's thread, serving its calls meanwhile; what it could not read, the
+    // summary and the counts are kept before it is freed.
     FThread->WaitFor();
     FUnreadable = FThread->Unreadable();
+    FSummary = SummarizeRun(*FThread, settings.mode);
+    FListed = FThread->Files().Count();
+    FRewritten = FThread->Rewritten();
     FThread.reset();
     if (FQuitRequested) {
         // The quit request that ended the run is carried out now that the worker is gone.
         FFailure = nullptr;
         FUnreadable.clear();
+        FSummary = {};
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
 }
 
 void TWaitForm::SetProgress(std::int32_t index, std::int32_t count) {
     WaitLabel->setText(QString::asprintf("Process %d of %d", index, count));
+    ProgressBar->setRange(0, count);
+    ProgressBar->setValue(index - 1);
 }
 
 void TWaitForm::AbortButtonClick(QObject* /*Sender*/) {

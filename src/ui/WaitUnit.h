@@ -5,10 +5,12 @@
 #include "core/run/LoadThread.h"
 #include "core/run/ProgressView.h"
 #include "core/run/RunSettings.h"
+#include "core/run/RunSummary.h"
 #include "ui_WaitUnit.h"
 
 #include <QDialog>
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -36,8 +38,16 @@ public:
     // The files of the last run that precise mode could not read as Java, in list order, each
     // left as it was; empty after a run cut short by a quit request.
     const std::vector<TLoadThread::TUnreadableFile>& UnreadableFiles() const { return FUnreadable; }
+    // How the last run ended, in the summary's words; empty text when no worker ran or the
+    // run was cut short by a quit request.
+    const TRunSummary& Summary() const { return FSummary; }
+    // The files the last run listed and the ones whose rewrite completed, as its worker
+    // counted them; 0 when no worker ran.
+    std::size_t ListedCount() const { return FListed; }
+    std::size_t RewrittenCount() const { return FRewritten; }
 
-    // The worker's report, on the main thread, before it rewrites file index of count.
+    // The worker's report, on the main thread, before it rewrites file index of count: the
+    // bar, busy until then, shows the files done.
     void SetProgress(std::int32_t index, std::int32_t count) override;
 
     void AbortButtonClick(QObject* Sender);
@@ -63,6 +73,9 @@ private:
     bool FQuitRequested = false;
     std::exception_ptr FFailure;
     std::vector<TLoadThread::TUnreadableFile> FUnreadable;
+    TRunSummary FSummary;
+    std::size_t FListed = 0;
+    std::size_t FRewritten = 0;
 };
 
 // The application's progress dialog, created at start-up. (The worker reaches the same object

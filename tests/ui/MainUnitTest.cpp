@@ -1,20 +1,26 @@
 // The main window: its defaults, the roads to Make, the checks before the question, whole runs
-// from Make to the rewritten tree (with each option too, precise mode at each level), the failure
-// message, the files precise mode could not read, the folder picker, the anchors, and the mask of
-// a file type.
+// from Make to the rewritten tree (with each option too, precise mode at each level), the status
+// bar's summary, the preview, the failure message, the files precise mode could not read, the
+// folder picker, the anchors, and the mask of a file type.
 #include "ui/MainUnit.h"
 #include "platform/posix/PosixCalls.h"
 #include "support/Forms.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 #include "ui/AboutUnit.h"
+#include "ui/PreviewUnit.h"
 #include "ui/WaitUnit.h"
 #include "ui/qt/QtMainThreadDispatcher.h"
 #include "ui/qt/SystemText.h"
 
 #include <QActionGroup>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -88,6 +94,15 @@ QRect Place(const QWidget* control) {
     return QRect(control->mapTo(MainForm, QPoint(0, 0)), control->size());
 }
 
+// The failure box's text: the failure's message, then how many of the listed files were
+// rewritten before it.
+QString FailureBox(const std::string& message, int rewritten, int listed) {
+    return PathText(message) +
+           QString::asprintf(
+               "\n\n%d of %d files were rewritten before it; the others are untouched", rewritten,
+               listed);
+}
+
 // Makes the opening of one file fail, as a file that cannot be read does.
 class TFailingOpen : public TPosixCalls {
 public:
@@ -158,12 +173,12 @@ private slots:
         }
     }
 
-    // Tab goes root folder, file type, Make, author, version; the labels' keys reach their
-    // fields.
+    // Tab goes root folder, file type, Make, author, version, then Preview; the labels' keys
+    // reach their fields.
     void keyboardFocus() {
-        const QList<QWidget*> tabOrder{MainForm->TypeBox, MainForm->MakeButton,
-                                       MainForm->AuthorEdit, MainForm->VersionEdit,
-                                       MainForm->RootEdit};
+        const QList<QWidget*> tabOrder{MainForm->TypeBox,       MainForm->MakeButton,
+                                       MainForm->AuthorEdit,    MainForm->VersionEdit,
+                                       MainForm->PreviewButton, MainForm->RootEdit};
         for (QWidget* next : tabOrder) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -464,6 +479,174 @@ private slots:
         QCOMPARE(rewritten, runs && root == PathText(bed_.Dir().Path()));
     }
 
+    // Once the progress dialog has closed, the status bar tells how the run ended, with the
+    // files precise mode could not read in its tooltip; a new run clears both first, and the
+    // controls' hints never replace them.
+    void theStatusBarTellsTheOutcome_data() {
+        QTest::addColumn<QStringList>("files"); // "!" before a name: not Java
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("abortAt");     // 0: no abort
+        QTest::addColumn<QString>("failing"); // the file that cannot be opened, if any
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("unreadableTip");
+        const QStringList three{"A.java", "B.java", "C.java"};
+        QTest::newRow("done") << three << "DefaultPassItem" << 0 << ""
+                              << "3 files rewritten" << false;
+        QTest::newRow("stopped by Abort") << three << "DefaultPassItem" << 2 << ""
+                                          << "Stopped: 2 of 3 files rewritten" << false;
+        QTest::newRow("empty") << QStringList() << "DefaultPassItem" << 0 << ""
+                               << "No files to process" << false;
+        QTest::newRow("failed") << three << "DefaultPassItem" << 0 << "B.java"
+                                << "1 file rewritten; 2 files left untouched" << false;
+        QTest::newRow("careful") << QStringList{"A.java"} << "CarefulModeItem" << 0 << ""
+                                 << "1 file rewritten; 0 comments left out (0 inside comments "
+                                    "or strings, 0 already documented)"
+                                 << false;
+        QTest::newRow("not all read as Java")
+            << QStringList{"A.java", "!B.java"} << "PreciseModeItem" << 0 << ""
+            << "1 file rewritten; 2 comments added; 1 file not read as Java" << true;
+    }
+    void theStatusBarTellsTheOutcome() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, mode);
+        QFETCH(int, abortAt);
+        QFETCH(QString, failing);
+        QFETCH(QString, status);
+        QFETCH(bool, unreadableTip);
+        for (const QString& file : files) {
+            const bool broken = file.startsWith('!');
+            WriteFile(bed_.Dir() / file.mid(broken ? 1 : 0).toStdString(),
+                      broken ? kBroken : kClass);
+        }
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        MainForm->findChild<QAction*>(mode)->setChecked(true);
+        QStatusBar* bar = MainForm->statusBar();
+        bar->showMessage("an earlier run");
+        bar->setToolTip("an earlier tip");
+        TProgressSpy spy;
+        spy.onReport = [&](int index) {
+            QCOMPARE(bar->currentMessage(), QString());
+            QCOMPARE(bar->toolTip(), QString());
+            if (index == abortAt) {
+                WaitDialog->AbortButton->click();
+            }
+        };
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        {
+            TFailingOpen failingOpen(failing.isEmpty() ? std::string()
+                                                       : bed_.Dir() / failing.toStdString());
+            const TScopedPosixCalls calls(failingOpen);
+            QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        }
+        QCOMPARE(bar->currentMessage(), status);
+        QCOMPARE(bar->toolTip(), unreadableTip ? "Cannot read " + PathText(bed_.Dir() / "B.java") +
+                                                     " as Java: line 2"
+                                               : QString());
+        QStatusTipEvent hint(MainForm->MakeButton->statusTip());
+        QApplication::sendEvent(MainForm->MakeButton, &hint);
+        QCOMPARE(bar->currentMessage(), status);
+    }
+
+    // The preview holds, byte for byte, the diff the companion prints for the same tree and
+    // options, shows its lines, counts its files and changed lines, and writes nothing.
+    void thePreviewShowsTheDiff_data() {
+        QTest::addColumn<QStringList>("options"); // the companion's
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("default pass")
+            << QStringList() << QString::fromStdString(kClass) << "2 files, 32 changed lines";
+        QTest::newRow("careful mode, own line ends") << QStringList{"--careful", "--keep-line-ends"}
+                                                     << "class A {\n    /** X. */\n    int x;\n}\n"
+                                                     << "2 files, 12 changed lines";
+        QTest::newRow("precise mode, public level")
+            << QStringList{"--precise", "--level", "public"}
+            << "public class A {\n    public int f(int n) { return n; }\n}\n"
+            << "2 files, 32 changed lines";
+        QTest::newRow("nothing to change")
+            << QStringList{"--keep-line-ends"} << "// no declaration\n"
+            << "No changes";
+    }
+    void thePreviewShowsTheDiff() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, source);
+        QFETCH(QString, count);
+        QVERIFY(::mkdir((bed_.Dir() / "sub").c_str(), 0755) == 0);
+        const std::vector<std::string> files{bed_.Dir() / "A.java", bed_.Dir() / "sub/B.java"};
+        for (const std::string& file : files) {
+            WriteFile(file, source.toStdString());
+        }
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        const std::pair<QString, QAction*> items[] = {
+            {"--careful", MainForm->CarefulModeItem},
+            {"--precise", MainForm->PreciseModeItem},
+            {"--keep-line-ends", MainForm->KeepLineEndsItem},
+            {"public", MainForm->PublicLevelItem}};
+        std::vector<std::string> arguments{"--diff"};
+        for (const QString& option : options) {
+            arguments.push_back(option.toStdString());
+            for (const auto& [name, item] : items) {
+                if (name == option) {
+                    item->setChecked(true);
+                }
+            }
+        }
+        arguments.push_back(bed_.Dir().Path());
+        QByteArray diff;
+        QByteArray shown;
+        QString shownCount;
+        const TWhenModalShows<TPreviewForm> look([&](TPreviewForm& form) {
+            diff = QByteArray::fromStdString(form.Diff());
+            shown = form.DiffView->toPlainText().toUtf8();
+            shownCount = form.CountLabel->text();
+            QVERIFY(form.DiffView->isReadOnly());
+            form.CloseButton->click();
+        });
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(look.Fired());
+        const test::TProcessResult batch = test::RunProgram(QUILLMARK_BATCH, arguments);
+        QCOMPARE(batch.exitCode, 0);
+        QCOMPARE(diff, QByteArray::fromStdString(batch.out));
+        // The view's lines are the diff's, each shown without its CR.
+        QCOMPARE(shown, QByteArray::fromStdString(batch.out).replace("\r\n", "\n"));
+        QCOMPARE(shownCount, count);
+        for (const std::string& file : files) {
+            QCOMPARE(QString::fromStdString(ReadFile(file)), source);
+        }
+    }
+
+    // The preview's Make goes on as Make does, from the question on; Close ends there. The
+    // Preview button and File > Preview open it too.
+    void makeFromThePreview_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("make");
+        QTest::newRow("button, then Make") << "button" << true;
+        QTest::newRow("menu, then Close") << "menu" << false;
+    }
+    void makeFromThePreview() {
+        QFETCH(QString, road);
+        QFETCH(bool, make);
+        WriteFile(bed_.Dir() / "A.java", kClass);
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        const TWhenModalShows<TPreviewForm> choose(
+            [&](TPreviewForm& form) { (make ? form.MakeButton : form.CloseButton)->click(); });
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        if (road == "button") {
+            QTest::mouseClick(MainForm->PreviewButton, Qt::LeftButton);
+        } else {
+            QTest::keyClick(MainForm->RootEdit, Qt::Key_F, Qt::AltModifier);
+            QTRY_VERIFY(MainForm->FileMenu->isVisible());
+            QTest::keyClick(MainForm->FileMenu, Qt::Key_P);
+        }
+        QTRY_VERIFY(choose.Fired());
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.Shown().size(), std::size_t(make ? 1 : 0));
+        if (make) {
+            QCOMPARE(answerer.Shown().front().text,
+                     QString("All files will be replaced. Continue?"));
+        }
+        QCOMPARE(ReadFile(bed_.Dir() / "A.java") != kClass, make);
+    }
+
     // A run that a failing file ended says why; the runs after it, complete or aborted, say
     // nothing.
     void aFailedRunSaysWhy() {
@@ -480,7 +663,7 @@ private slots:
         QCOMPARE(answerer.Shown().size(), std::size_t(2));
         const test::TShownBox& failure = answerer.Shown().back();
         QCOMPARE(failure.caption, QString("Quillmark"));
-        QCOMPARE(failure.text, PathText("Cannot open file " + bed_.Dir() / "B.java"));
+        QCOMPARE(failure.text, FailureBox("Cannot open file " + bed_.Dir() / "B.java", 1, 3));
         QCOMPARE(failure.icon, QMessageBox::Warning);
         QCOMPARE(failure.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(ReadFile(bed_.Dir() / "A.java"), Commented("Vorlenko", "0.1.0"));
@@ -543,7 +726,7 @@ private slots:
         }
         QStringList expected{"All files will be replaced. Continue?"};
         if (failing) {
-            expected.append(PathText("Cannot open file " + last));
+            expected.append(FailureBox("Cannot open file " + last, 1, unreadable + 2));
         }
         expected.append(lines.join('\n'));
         QCOMPARE(texts, expected);

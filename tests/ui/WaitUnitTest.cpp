@@ -4,9 +4,11 @@
 #include "support/Forms.h"
 #include "support/TempDir.h"
 #include "ui/MainUnit.h"
+#include "ui/qt/FormGeometry.h"
 #include "ui/qt/QtMainThreadDispatcher.h"
 #include "ui/qt/QuitSignals.h"
 
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -182,6 +184,49 @@ private slots:
                                            "Process 2 of 4", "hidden: Aborting..."}));
         QVERIFY(Rewritten(1) && Rewritten(2));
         QVERIFY(!Rewritten(3) && !Rewritten(4));
+    }
+
+    // The bar is busy while the list is made, then counts the files done of those listed.
+    void theBarCountsTheFilesDone() {
+        MakeFiles(2);
+        QVERIFY(::mkdir((bed_.Dir() / "gate").c_str(), 0755) == 0);
+        WriteFile(bed_.Dir() / "gate/G.java", kSource);
+        CloseGate(bed_.Dir() / "gate");
+        const TScopedPosixCalls gated(gate);
+        QStringList states;
+        const auto record = [&] {
+            const QProgressBar& bar = *WaitDialog->ProgressBar;
+            states.append(QString::asprintf("%d..%d: %d", bar.minimum(), bar.maximum(),
+                                            bar.maximum() > 0 ? bar.value() : 0));
+        };
+        const TWhenModalShows<TWaitForm> listing([&](TWaitForm&) {
+            const auto release = qScopeGuard([] { OpenGate(); });
+            QTRY_VERIFY(GateReached());
+            record();
+        });
+        TProgressSpy spy;
+        spy.onReport = [&](int) { record(); };
+        Run();
+        QVERIFY(listing.Fired());
+        QCOMPARE(states, QStringList({"0..0: 0", "0..3: 0", "0..3: 1", "0..3: 2"}));
+    }
+
+    // The bar takes its own room below the text: without it, the dialog would have its designed
+    // size (172 by 60 at 13-pixel lines) and the text and Abort would stand where they stand now.
+    void theBarAddsOnlyItsOwnRoom() {
+        Run();
+        QLayout& layout = *WaitDialog->layout();
+        const QRect label = WaitDialog->WaitLabel->geometry();
+        const QRect abort = WaitDialog->AbortButton->geometry();
+        const QSize size = WaitDialog->size();
+        const int room = WaitDialog->ProgressBar->height() + layout.spacing();
+        QCOMPARE(WaitDialog->ProgressBar->y(), label.bottom() + 1 + layout.spacing());
+        WaitDialog->ProgressBar->hide();
+        QCOMPARE(size - QSize(0, room), ScaledDesignSize(*WaitDialog, QSize(172, 60)));
+        WaitDialog->setFixedSize(size - QSize(0, room));
+        layout.activate();
+        QCOMPARE(WaitDialog->WaitLabel->geometry(), label);
+        QCOMPARE(WaitDialog->AbortButton->geometry(), abort.translated(0, -room));
     }
 
     void closingIsRefusedDuringARun() {

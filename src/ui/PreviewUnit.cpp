@@ -1,0 +1,109 @@
+#include "ui/PreviewUnit.h"
+
+#include "core/run/RunSummary.h"
+#include "ui/qt/SystemText.h"
+
+#include <QBrush>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+#include <string_view>
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::string_view kOldHeader = "--- ";
+constexpr std::string_view kNewHeader = "+++ ";
+
+// Colours the added lines green and the removed ones red; the files' headers stay plain.
+class TDiffHighlighter : public QSyntaxHighlighter {
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& text) override {
+        if (text.startsWith(QLatin1String(kOldHeader.data(), kOldHeader.size())) ||
+            text.startsWith(QLatin1String(kNewHeader.data(), kNewHeader.size()))) {
+            return;
+        }
+        QTextCharFormat format;
+        if (text.startsWith(QLatin1Char('+'))) {
+            format.setForeground(QBrush(Qt::darkGreen));
+        } else if (text.startsWith(QLatin1Char('-'))) {
+            format.setForeground(QBrush(Qt::red));
+        } else {
+            return;
+        }
+        setFormat(0, static_cast<int>(text.size()), format);
+    }
+};
+
+QString CountText(const TPreview& preview) {
+    if (preview.files == 0) {
+        return QStringLiteral("No changes");
+    }
+    return SystemText(CountOf(preview.files, "file") + ", " +
+                      CountOf(preview.changedLines, "changed line"));
+}
+
+} // namespace
+
+void AddFileDiff(TPreview& preview, const std::string& diff) {
+    if (diff.empty()) {
+        return;
+    }
+    ++preview.files;
+    preview.diff += diff;
+    std::string_view rest = diff;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        // A file's two header lines stand before its first hunk; every other line that begins
+        // with + or - is a changed one.
+        if (line.starts_with(kOldHeader) && rest.starts_with(kNewHeader)) {
+            rest = rest.substr(std::min(rest.find('\n'), rest.size() - 1) + 1);
+            continue;
+        }
+        if (line.starts_with('+') || line.starts_with('-')) {
+            ++preview.changedLines;
+        }
+    }
+}
+
+TPreviewForm::TPreviewForm(const TPreview& preview, QWidget* parent)
+    : QDialog(parent), FDiff(preview.diff) {
+    setWindowTitle(QStringLiteral("Preview"));
+    CountLabel = new QLabel(CountText(preview), this);
+    DiffView = new QPlainTextEdit(this);
+    DiffView->setReadOnly(true);
+    DiffView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    DiffView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    new TDiffHighlighter(DiffView->document());
+    DiffView->setPlainText(SystemText(preview.diff));
+    MakeButton = new QPushButton(QStringLiteral("&Make"), this);
+    MakeButton->setEnabled(preview.files > 0);
+    CloseButton = new QPushButton(QStringLiteral("&Close"), this);
+    CloseButton->setDefault(true);
+    connect(MakeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(MakeButton);
+    buttons->addWidget(CloseButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CountLabel);
+    layout->addWidget(DiffView);
+    layout->addLayout(buttons);
+    resize(640, 480);
+}
+
+} // namespace quillmark
