@@ -92,6 +92,11 @@ std::optional<TBlockTag> BlockTagOf(std::string_view content) {
     return tag;
 }
 
+// The notes that belong to a comment's description: the tags of its summary come after them.
+bool IsNoteTag(std::string_view name) {
+    return name == "apiNote" || name == "implSpec" || name == "implNote";
+}
+
 // A tag the declaration asks for: its kind and what it names, and the line's text.
 struct TWantedTag {
     enum class TKind : std::uint8_t { Param, Return, Throws } kind;
@@ -306,7 +311,9 @@ TCompletion PlanCompletion(std::string_view text, const TDeclaration& declaratio
         if (!tag) {
             continue;
         }
-        firstBlockTag = firstBlockTag.value_or(i);
+        if (!IsNoteTag(tag->name)) {
+            firstBlockTag = firstBlockTag.value_or(i);
+        }
         const auto named = std::find_if(wanted.begin(), wanted.end(),
                                         [&](const TWantedTag& w) { return Names(w, *tag); });
         if (named != wanted.end()) {

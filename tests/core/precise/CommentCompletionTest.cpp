@@ -97,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "     * @throws IllegalStateException x\n     * @since 1\n     */\n"
                     "    int get(int i) {}\n    /**\n     * Size.\n     * @return\n"
                     "     * @since 1.2\n     */\n    int size() {}\n")},
+        TCompletionCase{"the notes belong to the description, @see does not",
+                        InClass("    /**\n     * Text.\n     * @implNote how\n     * @see X\n"
+                                "     */\n    int f(int a) {}\n"),
+                        InClass("    /**\n     * Text.\n     * @implNote how\n     * @param a\n"
+                                "     * @return\n     * @see X\n     */\n    int f(int a) {}\n")},
         TCompletionCase{"@exception and a qualified name count as the @throws",
                         InClass("    /**\n     * Text.\n     * @exception IOException when\n"
                                 "     */\n    void f() throws java.io.IOException, E {}\n"),
