@@ -341,7 +341,8 @@ TCompletion PlanCompletion(std::string_view text, const TDeclaration& declaratio
     };
     // Where a missing tag goes: after the tag that comes last before it in the order, else
     // before the first one after it, else before the comment's first block tag (where its text
-    // ends), else before its closing line.
+    // ends; a type's comment: before its closing line, after @author and @since), else before
+    // its closing line.
     const auto placeOf = [&](std::size_t w) {
         const TPlacedTag* before = nullptr;
         const TPlacedTag* after = nullptr;
@@ -359,7 +360,9 @@ TCompletion PlanCompletion(std::string_view text, const TDeclaration& declaratio
         if (after != nullptr) {
             return lines[after->line].start;
         }
-        return firstBlockTag ? lines[*firstBlockTag].start : shape.End();
+        // A type's comment keeps its @param lines last, after @author and @since.
+        return firstBlockTag && !IsType(declaration.kind) ? lines[*firstBlockTag].start
+                                                          : shape.End();
     };
     const std::string prefix =
         shape.OneLine() ? std::string(shape.Indent()) + " * " : shape.Prefix();

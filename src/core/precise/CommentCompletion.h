@@ -25,7 +25,8 @@ struct TCompletion {
 // names (by its simple name or as written). A missing tag goes right after the existing tag that
 // comes before it in that order, else right before the first existing one after it, else right
 // before the comment's first other block tag (@see, @since; not the notes @apiNote, @implSpec
-// and @implNote, which belong to its description), else before its closing line. A
+// and @implNote, which belong to its description; for a type, after them all), else before its
+// closing line. A
 // tag of those kinds that names nothing the declaration has stands at the end of its group. A
 // comment that holds {@inheritDoc} alone, one on a method annotated @Override, and one whose shape
 // leaves no whole line to put a tag on (text before

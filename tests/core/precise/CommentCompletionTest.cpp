@@ -102,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "     */\n    int f(int a) {}\n"),
                         InClass("    /**\n     * Text.\n     * @implNote how\n     * @param a\n"
                                 "     * @return\n     * @see X\n     */\n    int f(int a) {}\n")},
+        TCompletionCase{"a type's @param lines go after @author and @since",
+                        "/**\n * Text.\n * @author A\n * @since 1\n */\nclass G<E> {}\n",
+                        "/**\n * Text.\n * @author A\n * @since 1\n * @param <E>\n */\n"
+                        "class G<E> {}\n"},
         TCompletionCase{"@exception and a qualified name count as the @throws",
                         InClass("    /**\n     * Text.\n     * @exception IOException when\n"
                                 "     */\n    void f() throws java.io.IOException, E {}\n"),
