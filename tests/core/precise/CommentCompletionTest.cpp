@@ -1,11 +1,14 @@
 #include "core/precise/CommentCompletion.h"
 
 #include "core/precise/PrecisePass.h"
+#include "support/RandomText.h"
 #include "support/Rewrites.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace quillmark {
 namespace {
@@ -150,6 +153,49 @@ TEST(Completion, KeepsTheFilesLineEndsAndWritesOnlyTheNewLines) {
     const std::string loneCr = "/** C. */\rclass C {\r    /** Size. */\r    int f() {}\r}\r";
     EXPECT_EQ(Completed(loneCr), "/** C. */\rclass C {\r    /**\r     * Size.\r     * @return\r"
                                  "     */\r    int f() {}\r}\r");
+}
+
+// Splits at LF: the lines of a text in kept form.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', from)) {
+        lines.push_back(text.substr(from, lf - from));
+        from = lf + 1;
+    }
+    lines.push_back(text.substr(from));
+    return lines;
+}
+
+// Random doc comments over a method: completing one keeps every line of the input, in order
+// (only a comment that ends on its own first line is written out), and a second run adds
+// nothing.
+TEST(Completion, KeepsEveryLineInOrderAndASecondRunAddsNothing) {
+    const std::vector<std::string> bodyLines = {
+        " * Text.",       " *",        " * @param a the a", " * @param b",       " * @return r",
+        " * @throws E e", " * @see X", " * @since 1",       " *   more text",    "   no leader",
+        " * @param gone", " * <pre>",  " * </pre>",         " * @exception F f", " * {@code x}"};
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        std::string comment = "/**\n";
+        for (unsigned n = random() % 7; n > 0; --n) {
+            comment += bodyLines[random() % bodyLines.size()] + "\n";
+        }
+        comment += " */\n";
+        const std::string input =
+            "/** C. */\nclass C {\n" + comment + "<T> int m(int a, int b) throws E, F {}\n}\n";
+        const std::string once = Completed(input);
+        const std::vector<std::string> before = LinesOf(input);
+        const std::vector<std::string> after = LinesOf(once);
+        std::size_t next = 0;
+        for (const std::string& line : after) {
+            if (next < before.size() && line == before[next]) {
+                ++next;
+            }
+        }
+        EXPECT_EQ(next, before.size()) << "seed " << seed << "\n" << once;
+        EXPECT_EQ(Completed(once), once) << "seed " << seed;
+    }
 }
 
 } // namespace
