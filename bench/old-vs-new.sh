@@ -49,6 +49,6 @@ compare() { # NAME TREE OPTIONS...
 for tree in random pristine; do
   for options in "" "--careful" "--keep-line-ends" "--careful --keep-line-ends"; do
     # shellcheck disable=SC2086
-    compare "$tree" "$work/$tree" --quiet $options
+    compare "$tree" "$work/$tree" $options
   done
 done
