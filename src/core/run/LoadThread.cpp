@@ -66,7 +66,10 @@ void TLoadThread::Execute() {
     FListRoot = StripTrailingBackslash(GetTruePathName(FRoot));
     // Count() also completes the list's index of lines, so from here on the workers only read it.
     FCount = static_cast<std::int32_t>(FFiles.Count());
-    FRewriters.assign(FJobs, TFileRewriter(FAuthor, FVersion, FCommentMode, FLineEnds, FLevel));
+    // One rewriter for each worker RunJobs starts: never more than there are files, whatever the
+    // number of jobs asked for.
+    const std::size_t workers = std::max<std::size_t>(1, std::min(FJobs, FFiles.Count()));
+    FRewriters.assign(workers, TFileRewriter(FAuthor, FVersion, FCommentMode, FLineEnds, FLevel));
     const TJobsOutcome outcome = RunJobs(
         FFiles.Count(), FJobs, [this] { return Terminated(); },
         [this](std::size_t entry, std::size_t worker) {

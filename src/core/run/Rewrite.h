@@ -16,7 +16,7 @@
 namespace quillmark {
 
 struct TRewrite {
-    // The rewritten file.
+    // The rewritten file; empty when the file was not read as Java (unreadableLine).
     std::string output;
     // The pass's edits, in the offsets of the input's joined text (its lines each followed by
     // CR LF), in text order.

@@ -221,6 +221,16 @@ TEST_F(Worker, FailureOnTheMainThreadEndsTheRunLikeAFileFailure) {
     EXPECT_EQ(worker.Rewritten(), 0u);
 }
 
+// Per-worker state is made for the workers that run, which are never more than the files: a
+// number of jobs far beyond them costs nothing.
+TEST_F(Worker, JobsBeyondTheFilesCostNoMoreThanTheFiles) {
+    MakeFiles(2);
+    TLoadThread worker(RunOf(dir.Path(), std::size_t{1} << 40, TCommentMode::Careful));
+    EXPECT_TRUE(Run(worker));
+    EXPECT_FALSE(worker.FatalException());
+    EXPECT_EQ(worker.Rewritten(), 2u);
+}
+
 TEST_F(Worker, JobsBelowOneAreRefused) {
     EXPECT_THROW(TLoadThread(RunOf(dir.Path(), 0)), std::invalid_argument);
 }
