@@ -801,8 +801,11 @@ TReadResult ReadDeclarations(std::string_view source) {
     return ReadDeclarations(source, {});
 }
 
-TReadResult ReadDeclarations(std::string_view source, const TReadOptions& options) {
-    const TEscapedSource escaped(source);
+namespace {
+
+// Reads the source through escaped, its text as the lexer sees it.
+TReadResult Read(std::string_view source, const TEscapedSource& escaped,
+                 const TReadOptions& options) {
     TJavaLexer lexer(escaped.Text(), {options.markdownDocComments});
     TDeclarationReader reader(source, escaped, lexer);
     std::optional<std::size_t> stop;
@@ -828,6 +831,24 @@ TReadResult ReadDeclarations(std::string_view source, const TReadOptions& option
     result.declarations = reader.Take();
     result.package = reader.TakePackage();
     return result;
+}
+
+} // namespace
+
+TReadResult ReadDeclarations(std::string_view source, const TReadOptions& options) {
+    // Inside a literal or comment, most escapes read as their characters do; anywhere else an
+    // escape is a backslash, which no token holds, and the read fails. So a source with escapes
+    // of that kind only is read as it stands first, without a translated copy or a mapping of
+    // offsets, and translated only when that fails.
+    const bool escapes = source.find("\\u") != std::string_view::npos;
+    if (!escapes ||
+        (options.readInertEscapesAsTheyStand && !HoldsEscapesReadInsideLiterals(source))) {
+        TReadResult result = Read(source, TEscapedSource(source, false), options);
+        if (result.ok || !escapes) {
+            return result;
+        }
+    }
+    return Read(source, TEscapedSource(source), options);
 }
 
 } // namespace quillmark::java

@@ -90,6 +90,10 @@ struct TReadOptions {
     // A "///" comment, with the lines right after it whose first non-blank is "///", is a doc
     // comment (Java 23 and later).
     bool markdownDocComments = true;
+    // A source whose unicode escapes stand only for characters that change nothing inside a
+    // literal or comment is read as it stands, untranslated, when it reads so. Off, it is read
+    // translated, as every other source with escapes is; the result is the same either way.
+    bool readInertEscapesAsTheyStand = true;
 };
 
 // Never fails on a module declaration: it has no declarations.

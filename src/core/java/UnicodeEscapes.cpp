@@ -53,50 +53,128 @@ TEscapeAt EscapeAt(std::string_view source, std::size_t offset) {
     return {end + 4 - offset, static_cast<char32_t>(code)};
 }
 
-} // namespace
-
-TEscapedSource::TEscapedSource(std::string_view source) : FText(source) {
-    if (source.find("\\u") != std::string_view::npos) {
-        Translate(source);
-    }
-}
-
-// Copies the bytes between backslashes whole; a run of backslashes is looked at as one, since
-// only its last can begin an escape. The text is written in place: it is never longer than the
-// source, as an escape of six bytes or more becomes a character of three at most.
-void TEscapedSource::Translate(std::string_view source) {
-    FTranslated.resize(source.size());
-    char* const out = FTranslated.data();
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < source.size();) {
-        if (source[i] != '\\') {
-            const std::size_t end = std::min(source.find('\\', i), source.size());
-            std::memcpy(out + size, source.data() + i, end - i);
-            size += end - i;
-            i = end;
-            continue;
-        }
-        // A backslash begins an escape only after an even number of backslashes, and every one
-        // of a run but the last is followed by another.
+// Calls found(offset, escape) for each escape of source in text order, as long as found
+// returns true; returns whether it always did. A run of backslashes is looked at as one, since
+// only its last can begin an escape: a backslash begins one only after an even number of
+// backslashes.
+template <class TFound> bool ForEachEscape(std::string_view source, TFound found) {
+    for (std::size_t i = source.find('\\'); i != std::string_view::npos;) {
         std::size_t last = i;
         while (last + 1 < source.size() && source[last + 1] == '\\') {
             ++last;
         }
-        const bool eligible = (last - i) % 2 == 0;
-        for (; i < last; ++i) {
-            out[size++] = '\\';
+        const TEscapeAt escape = (last - i) % 2 == 0 ? EscapeAt(source, last) : TEscapeAt{};
+        if (escape.length != 0 && !found(last, escape)) {
+            return false;
         }
-        const TEscapeAt escape = eligible ? EscapeAt(source, last) : TEscapeAt{};
-        if (escape.length == 0) {
-            out[size++] = '\\';
-            ++i;
-            continue;
+        // Escapes often come one right after another.
+        const std::size_t next = last + std::max<std::size_t>(escape.length, 1);
+        i = next < source.size() && source[next] == '\\' ? next : source.find('\\', next);
+    }
+    return true;
+}
+
+constexpr bool IsCommentDelimiterByte(char32_t code) {
+    return code == '*' || code == '/';
+}
+
+// Whether a step that passes over a literal or a comment reads an escape of code as it reads
+// the character: a quote or a backslash can end a literal, a line end either.
+constexpr bool InertInLiterals(char32_t code) {
+    return code != '"' && code != '\'' && code != '\\' && code != '\n' && code != '\r';
+}
+
+// At an escape "\\u00XY" from last (digits at its "00"): whether X and Y are hex digits of a
+// character read inside a literal or comment, as HoldsEscapesReadInsideLiterals tells;
+// delimiterEnd is the end of the last escape of '*' or '/' and is kept up.
+bool DelimiterOrQuoteEscapeReadInside(std::string_view source, std::size_t last, std::size_t digits,
+                                      std::size_t& delimiterEnd) {
+    const std::uint8_t high = kHexValues[static_cast<unsigned char>(source[digits + 2])];
+    const std::uint8_t low = kHexValues[static_cast<unsigned char>(source[digits + 3])];
+    if (((high | low) & kNotHex) != 0) {
+        return false;
+    }
+    const auto code = static_cast<char32_t>(high * 16 + low);
+    if (!InertInLiterals(code)) {
+        return true;
+    }
+    if (!IsCommentDelimiterByte(code)) {
+        return false;
+    }
+    const std::size_t end = digits + 4;
+    const auto delimiterAt = [source](std::size_t offset) {
+        return offset < source.size() && IsCommentDelimiterByte(source[offset]);
+    };
+    if (delimiterEnd == last || (last > 0 && delimiterAt(last - 1)) || delimiterAt(end)) {
+        return true;
+    }
+    delimiterEnd = end;
+    return false;
+}
+
+} // namespace
+
+// Every character that matters so is below 0x80: only escapes "\\u00XX" need a look. '*' and
+// '/' matter only next to another '*' or '/' of the translated text, where they could close a
+// comment or make it a doc comment ("/**", "///") or an empty one ("/**/").
+bool HoldsEscapesReadInsideLiterals(std::string_view source) {
+    const char* const begin = source.data();
+    const char* const end = begin + source.size();
+    // The end of the last escape of '*' or '/'.
+    std::size_t delimiterEnd = std::string_view::npos;
+    for (const char* p = static_cast<const char*>(std::memchr(begin, '\\', source.size()));
+         p != nullptr;) {
+        const char* last = p;
+        while (last + 1 < end && last[1] == '\\') {
+            ++last;
         }
+        const char* next = last + 1;
+        const char* digits = next;
+        while (digits < end && *digits == 'u') {
+            ++digits;
+        }
+        // An escape's four digits hold no backslash, so the search goes on past them.
+        if (((last - p) & 1) == 0 && digits > next && end - digits >= 4 && digits[0] != '\\' &&
+            digits[1] != '\\' && digits[2] != '\\' && digits[3] != '\\') {
+            next = digits + 4;
+            if (digits[0] == '0' && digits[1] == '0' &&
+                DelimiterOrQuoteEscapeReadInside(source, static_cast<std::size_t>(last - begin),
+                                                 static_cast<std::size_t>(digits - begin),
+                                                 delimiterEnd)) {
+                return true;
+            }
+        }
+        p = next < end && *next == '\\' ? next
+                                        : static_cast<const char*>(std::memchr(
+                                              next, '\\', static_cast<std::size_t>(end - next)));
+    }
+    return false;
+}
+
+TEscapedSource::TEscapedSource(std::string_view source, bool translate) : FText(source) {
+    if (translate && source.find("\\u") != std::string_view::npos) {
+        Translate(source);
+    }
+}
+
+// Copies the bytes between escapes whole. The text is written in place: it is never longer than
+// the source, as an escape of six bytes or more becomes a character of three at most.
+void TEscapedSource::Translate(std::string_view source) {
+    FTranslated.resize(source.size());
+    char* const out = FTranslated.data();
+    std::size_t size = 0;
+    std::size_t copied = 0;
+    ForEachEscape(source, [&](std::size_t at, const TEscapeAt& escape) {
+        std::memcpy(out + size, source.data() + copied, at - copied);
+        size += at - copied;
         const std::size_t textStart = size;
         size += PutUtf8(out + size, escape.code);
-        FEscapes.push_back({textStart, size, last, last + escape.length});
-        i = last + escape.length;
-    }
+        copied = at + escape.length;
+        FEscapes.push_back({textStart, size, at, copied});
+        return true;
+    });
+    std::memcpy(out + size, source.data() + copied, source.size() - copied);
+    size += source.size() - copied;
     FTranslated.resize(size);
     FText = FTranslated;
 }

@@ -10,10 +10,16 @@
 
 namespace quillmark::java {
 
+// Whether an escape of the source stands for a character that a step passing over a literal or
+// a comment looks at: a quote, a backslash or a line end, or a '*' or '/' next to another '*'
+// or '/'. Any other escape reads as its character does inside a literal or comment.
+bool HoldsEscapesReadInsideLiterals(std::string_view source);
+
 class TEscapedSource {
 public:
-    // source must outlive this. Without an eligible escape the text is the source itself.
-    explicit TEscapedSource(std::string_view source);
+    // source must outlive this. Without an eligible escape, or when not asked to translate, the
+    // text is the source itself.
+    explicit TEscapedSource(std::string_view source, bool translate = true);
 
     // The source with each escape replaced by its character, encoded as UTF-8.
     std::string_view Text() const { return FText; }

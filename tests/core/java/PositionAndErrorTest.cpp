@@ -1,7 +1,9 @@
 // Where declarations begin (offsets, lines, shared lines, through \uXXXX escapes), and where
 // reading stops on a source that is not Java.
+#include "DeclarationSummary.h"
 #include "core/java/JavaDeclarations.h"
 #include "core/java/SourceLines.h"
+#include "core/java/UnicodeEscapes.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,70 @@ TEST(Positions, UnicodeEscapesFormDelimitersAndNames) {
     ASSERT_EQ(wide.declarations.size(), 2u);
     EXPECT_EQ(wide.declarations[0].name, "\xc3\xa9\xe4\xb8\xad");
     EXPECT_EQ(wide.declarations[1].start, 21u);
+}
+
+// All a read reports: whether it failed and where, and each declaration with its offsets.
+std::vector<std::string> Everything(const TReadResult& result) {
+    std::vector<std::string> lines = {std::to_string(result.ok) + ' ' +
+                                      std::to_string(result.errorLine)};
+    for (const TDeclaration& d : result.declarations) {
+        lines.push_back(test::Summary(d) + ' ' + std::to_string(d.start) + ' ' +
+                        std::to_string(d.lineStart) + ' ' + std::to_string(d.sharesLine) + ' ' +
+                        (d.docComment ? std::to_string(d.docComment->start) + '-' +
+                                            std::to_string(d.docComment->end)
+                                      : "-"));
+    }
+    return lines;
+}
+
+// A source whose escapes read inside literals and comments as their characters do is read
+// untranslated; wherever an escape sits, that must give what the translation gives: inside
+// literals and comments of every kind, next to their delimiters, and in code, where the
+// untranslated read fails and the translation is read instead.
+TEST(Positions, EscapesReadAsTheyStandAsTranslated) {
+    constexpr std::string_view kSource = "/** d */\nclass A { /* c */ String s = \"x\"; char c = "
+                                         "'y';\n  /// m\n  int f() { return \"\"\"\n  t\"\"\""
+                                         ".length(); } // e\n  int g;\n}\n";
+    const std::vector<std::string_view> escapes = {
+        R"(\u0041)",       R"(\uu4e2d)", R"(\u0020)",  R"(\u002a)",  R"(\u002f)",
+        R"(\u0022)",       R"(\u0027)",  R"(\u005c)",  R"(\u000a)",  R"(\\u0041)",
+        R"(\u002a\u002f)", R"(*\u002f)", R"(/\u002a)", R"(\u002a/)", R"(\u002f/)"};
+    TReadOptions translated;
+    translated.readInertEscapesAsTheyStand = false;
+    for (const std::string_view escape : escapes) {
+        for (std::size_t offset = 0; offset <= kSource.size(); ++offset) {
+            std::string source(kSource);
+            source.insert(offset, escape);
+            SCOPED_TRACE(source);
+            EXPECT_EQ(Everything(ReadDeclarations(source)),
+                      Everything(ReadDeclarations(source, translated)));
+        }
+    }
+}
+
+TEST(Positions, EscapesThatReadInsideLiteralsOrComments) {
+    struct TCase {
+        std::string_view source;
+        bool read;
+    };
+    const std::vector<TCase> cases = {
+        {R"("\u0041\u4e2d" /* \u002a */)", false},
+        {R"("\u0022")", true},
+        {R"('\u005c')", true},
+        {R"(// \u000d)", true},
+        {R"(/* \u002a/)", true},
+        {R"(/* *\u002f)", true},
+        {R"(/**\u002f)", true},
+        {R"(//\u002f)", true},
+        {R"(/* \u002a\u002f)", true},
+        // After an odd number of backslashes "\u" is no escape.
+        {R"("\\u0022")", false},
+        {R"("\\\u0022")", true},
+        {R"(\u00)", false},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(HoldsEscapesReadInsideLiterals(c.source), c.read) << c.source;
+    }
 }
 
 TEST(Errors, LineWhereReadingStops) {
