@@ -351,6 +351,21 @@ void TJavaLexer::Number() {
     Push(TTokenKind::Literal, end);
 }
 
+// At the byte after a backslash in a literal: past a run of "uXXXX\\uXXXX..." that ends with
+// another "uXXXX", as an untranslated table of characters holds, to the last 'u'. Each 'u' is
+// the byte its backslash escapes, and the four bytes after it need no look: the run is passed
+// over as the byte-by-byte walk would pass it, with one step for each escape.
+std::size_t TJavaLexer::PastUnicodeEscapes(std::size_t offset) const {
+    const auto* const data = reinterpret_cast<const unsigned char*>(FText.data());
+    while (offset + 7 <= FText.size() && data[offset] == 'u' && data[offset + 5] == '\\' &&
+           data[offset + 6] == 'u' &&
+           (kQuotedBits[0][data[offset + 1]] | kQuotedBits[1][data[offset + 2]] |
+            kQuotedBits[2][data[offset + 3]] | kQuotedBits[3][data[offset + 4]]) == 0x0F) {
+        offset += 6;
+    }
+    return offset;
+}
+
 // Past a string or character literal, or npos: a backslash escapes the next byte; a line end
 // before the closing quote is an error.
 std::size_t TJavaLexer::QuotedEnd(unsigned char quote) const {
@@ -365,6 +380,7 @@ std::size_t TJavaLexer::QuotedEnd(unsigned char quote) const {
                 break;
             }
             ++i;
+            i = PastUnicodeEscapes(i);
         } else if (c == quote) {
             return i + 1;
         }

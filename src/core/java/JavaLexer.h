@@ -107,6 +107,7 @@ private:
     bool BlockComment();
     void Identifier();
     void Number();
+    std::size_t PastUnicodeEscapes(std::size_t offset) const;
     std::size_t QuotedEnd(unsigned char quote) const;
     std::size_t TextBlockEnd() const;
     bool Literal(std::size_t end);

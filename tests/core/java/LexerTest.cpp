@@ -41,6 +41,11 @@ TEST(Lexer, Tokens) {
         // Bytes from 0x80 on belong to identifiers.
         {"\xc3\xa4x1 $_a", {"\xc3\xa4x1", "$_a"}},
         {"a/**/b/*/ c */d//e\nf", {"a", "b", "d", "f"}},
+        // Untranslated escapes in a literal: a run of them ends wherever a byte needs a look.
+        {R"("\u4e00\u4e01\uu4e02" '\u0041' "\u4e00\"\u4e01\\" "\u4e0\u00"x)",
+         {R"("\u4e00\u4e01\uu4e02")", R"('\u0041')", R"("\u4e00\"\u4e01\\")", R"("\u4e0\u00")",
+          "x"}},
+        {R"("\ue"+'\u0041')", {R"("\ue")", "+", R"('\u0041')"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.text);
