@@ -84,69 +84,88 @@ constexpr bool InertInLiterals(char32_t code) {
     return code != '"' && code != '\'' && code != '\\' && code != '\n' && code != '\r';
 }
 
-// At an escape "\\u00XY" from last (digits at its "00"): whether X and Y are hex digits of a
-// character read inside a literal or comment, as HoldsEscapesReadInsideLiterals tells;
-// delimiterEnd is the end of the last escape of '*' or '/' and is kept up.
-bool DelimiterOrQuoteEscapeReadInside(std::string_view source, std::size_t last, std::size_t digits,
-                                      std::size_t& delimiterEnd) {
-    const std::uint8_t high = kHexValues[static_cast<unsigned char>(source[digits + 2])];
-    const std::uint8_t low = kHexValues[static_cast<unsigned char>(source[digits + 3])];
-    if (((high | low) & kNotHex) != 0) {
-        return false;
+// Whether some offset from begin up to end - 3 holds "u00". A loop without branches over
+// blocks of a fixed size, which the compiler turns into vector compares: the files it runs over
+// are those with escapes, and whole tables of characters are written with them.
+std::size_t FirstBlockWithU00(std::string_view source, std::size_t from) {
+    constexpr std::size_t kBlock = 64;
+    const auto* const data = reinterpret_cast<const unsigned char*>(source.data());
+    for (; from + kBlock + 2 <= source.size(); from += kBlock) {
+        // Bytes, not wider integers, so that each compare takes a whole vector of bytes.
+        std::uint8_t hit = 0;
+        for (std::size_t i = from; i < from + kBlock; ++i) {
+            hit |= static_cast<std::uint8_t>((data[i] == 'u') & (data[i + 1] == '0') &
+                                             (data[i + 2] == '0'));
+        }
+        if (hit != 0) {
+            break;
+        }
     }
-    const auto code = static_cast<char32_t>(high * 16 + low);
-    if (!InertInLiterals(code)) {
-        return true;
+    return from;
+}
+
+// At the last 'u' of "\\u00XY" (at, the 'u' before "00"): the offset of its backslash when the
+// backslash begins an escape whose X and Y are hex digits, and the character in code; else npos.
+std::size_t EscapeBefore(std::string_view source, std::size_t at, char32_t& code) {
+    std::size_t backslash = at;
+    while (backslash > 0 && source[backslash - 1] == 'u') {
+        --backslash;
     }
-    if (!IsCommentDelimiterByte(code)) {
-        return false;
+    if (backslash == 0 || source[backslash - 1] != '\\' || source.size() - at < 5) {
+        return std::string_view::npos;
     }
-    const std::size_t end = digits + 4;
-    const auto delimiterAt = [source](std::size_t offset) {
-        return offset < source.size() && IsCommentDelimiterByte(source[offset]);
-    };
-    if (delimiterEnd == last || (last > 0 && delimiterAt(last - 1)) || delimiterAt(end)) {
-        return true;
+    --backslash;
+    // It begins an escape after an even number of backslashes.
+    std::size_t run = 1;
+    while (run <= backslash && source[backslash - run] == '\\') {
+        ++run;
     }
-    delimiterEnd = end;
-    return false;
+    const std::uint8_t high = kHexValues[static_cast<unsigned char>(source[at + 3])];
+    const std::uint8_t low = kHexValues[static_cast<unsigned char>(source[at + 4])];
+    if (run % 2 == 0 || ((high | low) & kNotHex) != 0) {
+        return std::string_view::npos;
+    }
+    code = static_cast<char32_t>(high * 16 + low);
+    return backslash;
 }
 
 } // namespace
 
-// Every character that matters so is below 0x80: only escapes "\\u00XX" need a look. '*' and
-// '/' matter only next to another '*' or '/' of the translated text, where they could close a
-// comment or make it a doc comment ("/**", "///") or an empty one ("/**/").
+// Every character that matters so is below 0x80, so only escapes "\\u00XY" need a look, found by
+// their "u00". '*' and '/' matter only next to another '*' or '/' of the translated text, where
+// they could close a comment or make it a doc comment ("/**", "///") or an empty one ("/**/").
 bool HoldsEscapesReadInsideLiterals(std::string_view source) {
-    const char* const begin = source.data();
-    const char* const end = begin + source.size();
+    const auto delimiterAt = [source](std::size_t offset) {
+        return offset < source.size() && IsCommentDelimiterByte(source[offset]);
+    };
     // The end of the last escape of '*' or '/'.
     std::size_t delimiterEnd = std::string_view::npos;
-    for (const char* p = static_cast<const char*>(std::memchr(begin, '\\', source.size()));
-         p != nullptr;) {
-        const char* last = p;
-        while (last + 1 < end && last[1] == '\\') {
-            ++last;
+    for (std::size_t at = FirstBlockWithU00(source, 0); at + 2 < source.size();) {
+        if (source[at] != 'u' || source[at + 1] != '0' || source[at + 2] != '0') {
+            ++at;
+            // Whole blocks at a time again once past the one that held the last "u00".
+            if (at % 64 == 0) {
+                at = FirstBlockWithU00(source, at);
+            }
+            continue;
         }
-        const char* next = last + 1;
-        const char* digits = next;
-        while (digits < end && *digits == 'u') {
-            ++digits;
+        char32_t code = 0;
+        const std::size_t backslash = EscapeBefore(source, at, code);
+        at += 3;
+        if (backslash == std::string_view::npos) {
+            continue;
         }
-        // An escape's four digits hold no backslash, so the search goes on past them.
-        if (((last - p) & 1) == 0 && digits > next && end - digits >= 4 && digits[0] != '\\' &&
-            digits[1] != '\\' && digits[2] != '\\' && digits[3] != '\\') {
-            next = digits + 4;
-            if (digits[0] == '0' && digits[1] == '0' &&
-                DelimiterOrQuoteEscapeReadInside(source, static_cast<std::size_t>(last - begin),
-                                                 static_cast<std::size_t>(digits - begin),
-                                                 delimiterEnd)) {
+        if (!InertInLiterals(code)) {
+            return true;
+        }
+        if (IsCommentDelimiterByte(code)) {
+            const std::size_t end = at + 2;
+            if (delimiterEnd == backslash || (backslash > 0 && delimiterAt(backslash - 1)) ||
+                delimiterAt(end)) {
                 return true;
             }
+            delimiterEnd = end;
         }
-        p = next < end && *next == '\\' ? next
-                                        : static_cast<const char*>(std::memchr(
-                                              next, '\\', static_cast<std::size_t>(end - next)));
     }
     return false;
 }

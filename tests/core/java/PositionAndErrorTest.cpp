@@ -150,6 +150,12 @@ TEST(Positions, EscapesThatReadInsideLiteralsOrComments) {
     for (const TCase& c : cases) {
         EXPECT_EQ(HoldsEscapesReadInsideLiterals(c.source), c.read) << c.source;
     }
+    // Found wherever it lies in a long text, which is looked through in blocks.
+    for (std::size_t offset = 0; offset < 200; ++offset) {
+        std::string text(260, 'x');
+        EXPECT_TRUE(HoldsEscapesReadInsideLiterals(text.insert(offset, R"(\uu0027)"))) << offset;
+        EXPECT_FALSE(HoldsEscapesReadInsideLiterals(text.replace(offset + 4, 1, "1"))) << offset;
+    }
 }
 
 TEST(Errors, LineWhereReadingStops) {
