@@ -95,12 +95,14 @@ void ExpectScansAgree(std::string_view text) {
 // 16, 32 and 64 bytes after the bracket, in a body that goes on and in one that ends right after
 // it.
 TEST(ByteScan, EveryScanAgreesAroundBlockEdges) {
-    const std::vector<std::string> specials = {"(",       ")",        "]",    "}",
-                                               "{[(",     "\"s\"",    "'c'",  "\"open",
-                                               "'\\''",   "/",        "/=2",  "//c\n",
-                                               "/* c */", "/** d */", "/*",   "\"\"\"\n t\n\"\"\"",
-                                               "\\",      "#",        "`",    std::string(1, '\0'),
-                                               "\x1a",    "\x7f",     "\x01", "\v"};
+    // Literals and comments also right before a bracket: the byte after them needs a look too.
+    const std::vector<std::string> specials = {
+        "(",       ")",         "]",    "}",
+        "{[(",     "\"s\"",     "'c'(", "\"open",
+        "'\\''",   "/",         "/=2",  "//c\n}",
+        "/* c */", "/** d */]", "/*",   "\"\"\"\n t\n\"\"\")",
+        "\\",      "#",         "`",    std::string(1, '\0'),
+        "\x1a",    "\x7f",      "\x01", "\v"};
     const std::string plain = "a1 +;.\t\xc3\xa4<>=\r\n_$";
     std::string filler;
     while (filler.size() < 200) {
