@@ -147,6 +147,17 @@ constexpr std::array<unsigned char, 256> MakeOpeners() {
 
 constexpr std::array<unsigned char, 256> kOpeners = MakeOpeners();
 
+// 0xFF for a closing bracket, else 0.
+constexpr std::array<unsigned char, 256> MakeClosings() {
+    std::array<unsigned char, 256> closings{};
+    for (int c = 0; c < 256; ++c) {
+        closings[c] = kDepthSteps[c] < 0 ? 0xFF : 0;
+    }
+    return closings;
+}
+
+constexpr std::array<unsigned char, 256> kClosings = MakeClosings();
+
 // The bytes of a bracketed stretch that need a look, in order: Next gives each once, From
 // moves on to a later byte when a literal or comment was passed over.
 // One at a time: eight plain bytes are passed over at a time through tables.
@@ -468,8 +479,9 @@ bool TJavaLexer::SkipBracketed(std::size_t& stop) {
 }
 
 // looks gives the bytes that need a look. An opening and a closing bracket take the same steps,
-// without a branch between them: the bracket's offset is written above the open ones either way
-// and kept only by an opening one.
+// without a branch between them: the innermost open bracket is compared with the opener of
+// either and the difference kept for a closing one only, and the bracket's offset is written
+// above the open ones either way and kept only by an opening one.
 template <class TLooks> bool TJavaLexer::SkipBracketedBy(TLooks looks, std::size_t& stop) {
     const auto* const data = reinterpret_cast<const unsigned char*>(FText.data());
     const std::size_t size = FText.size();
@@ -498,7 +510,7 @@ template <class TLooks> bool TJavaLexer::SkipBracketedBy(TLooks looks, std::size
             looks.From(FPos);
             continue;
         }
-        if ((step < 0) & (data[open[depth - 1]] != kOpeners[c])) {
+        if (((data[open[depth - 1]] ^ kOpeners[c]) & kClosings[c]) != 0) {
             // Finish lexes on from the closing bracket.
             stop = look;
             return false;
