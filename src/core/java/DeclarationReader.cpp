@@ -803,7 +803,7 @@ TReadResult ReadDeclarations(std::string_view source) {
 
 TReadResult ReadDeclarations(std::string_view source, const TReadOptions& options) {
     const TEscapedSource escaped(source);
-    TJavaLexer lexer(escaped.Text(), {options.markdownDocComments});
+    TJavaLexer lexer(escaped.Text(), {options.markdownDocComments}, options.byteScan);
     TDeclarationReader reader(source, escaped, lexer);
     std::optional<std::size_t> stop;
     try {

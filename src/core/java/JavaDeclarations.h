@@ -3,6 +3,8 @@
 // type elements, read in one pass over the file's bytes.
 #pragma once
 
+#include "core/java/ByteScan.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -90,6 +92,9 @@ struct TReadOptions {
     // A "///" comment, with the lines right after it whose first non-blank is "///", is a doc
     // comment (Java 23 and later).
     bool markdownDocComments = true;
+    // How bracketed stretches are passed over: the fastest this CPU runs, unless a test or a
+    // benchmark asks for another.
+    detail::TByteScan byteScan = detail::FastestByteScan();
 };
 
 // Never fails on a module declaration: it has no declarations.

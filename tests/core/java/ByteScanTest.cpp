@@ -3,6 +3,7 @@
 // byte at a time, up to the same tokens, stops and errors.
 #include "core/java/ByteScan.h"
 #include "JavaSample.h"
+#include "core/java/JavaDeclarations.h"
 #include "core/java/JavaLexer.h"
 
 #include <gtest/gtest.h>
@@ -83,11 +84,25 @@ std::string Walk(std::string_view text, TByteScan scan) {
     return out.str();
 }
 
+// Where the reader stops, or where each declaration it reads begins.
+std::string Read(std::string_view source, TByteScan scan) {
+    TReadOptions options;
+    options.byteScan = scan;
+    const TReadResult result = ReadDeclarations(source, options);
+    std::string read = "stops on line " + std::to_string(result.errorLine) + '\n';
+    for (const TDeclaration& declaration : result.declarations) {
+        read += std::to_string(declaration.start) + ' ' + declaration.name + '\n';
+    }
+    return read;
+}
+
 void ExpectScansAgree(std::string_view text) {
-    const std::string scalar = Walk(text, TByteScan::Scalar);
+    const std::string walked = Walk(text, TByteScan::Scalar);
+    const std::string read = Read(text, TByteScan::Scalar);
     for (TByteScan scan : VectorScans()) {
-        ASSERT_EQ(Walk(text, scan), scalar) << "scan " << static_cast<int>(scan) << " on:\n"
-                                            << text;
+        SCOPED_TRACE(testing::Message() << "scan " << static_cast<int>(scan) << " on:\n" << text);
+        ASSERT_EQ(Walk(text, scan), walked);
+        ASSERT_EQ(Read(text, scan), read);
     }
 }
 
