@@ -1,5 +1,5 @@
 // The bytes a bracketed stretch passed over by its bytes must look at, found many at a time with
-// the vector instructions the CPU has: chosen once at run time, with a scan of one byte at a time
+// the vector instructions the CPU has: chosen once at run time, with a scan through tables
 // wherever none of them runs.
 #pragma once
 
@@ -29,7 +29,8 @@ constexpr std::array<bool, 256> MakePlainTable() {
 
 inline constexpr std::array<bool, 256> kPlain = MakePlainTable();
 
-// How the bytes that need a look are found: one at a time through tables, or 16 or 32 at a time.
+// How the bytes that need a look are found: eight at a time through tables, or 16 or 32 at a time
+// by vector instructions.
 enum class TByteScan : std::uint8_t { Scalar, Ssse3, Avx2 };
 
 bool CanRun(TByteScan scan);

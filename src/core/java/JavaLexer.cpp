@@ -160,7 +160,7 @@ constexpr std::array<unsigned char, 256> kClosings = MakeClosings();
 
 // The bytes of a bracketed stretch that need a look, in order: Next gives each once, From
 // moves on to a later byte when a literal or comment was passed over.
-// One at a time: eight plain bytes are passed over at a time through tables.
+// Through tables alone: each is found by passing over plain bytes eight at a time.
 class TSpannedLooks {
 public:
     TSpannedLooks(std::string_view text, std::size_t from) : FText(text), FFrom(from) {}

@@ -59,7 +59,8 @@ struct TLexOptions {
 // the same; Finish lexes whatever the reader left.
 class TJavaLexer {
 public:
-    // scan is how SkipBracketed finds the bytes it looks at: the fastest unless a test asks.
+    // scan is how SkipBracketed finds the bytes it looks at: the fastest this CPU runs unless a
+    // test or a benchmark asks for another.
     TJavaLexer(std::string_view text, const TLexOptions& options,
                detail::TByteScan scan = detail::FastestByteScan());
 
@@ -119,7 +120,7 @@ private:
 
     std::string_view FText;
     TLexOptions FOptions;
-    // Null for the scan of one byte at a time.
+    // Null for the scalar scan, which passes over plain bytes eight at a time.
     detail::TLookMask FLookMask;
     std::size_t FPos = 0;
     std::size_t FPendingDoc = kNoComment;
