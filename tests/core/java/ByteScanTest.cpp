@@ -1,6 +1,6 @@
 // The vector scans that find the bytes a bracketed stretch must look at: they mark exactly the
-// bytes that are not plain, and the lexer passes over brackets with each of them as it does one
-// byte at a time, up to the same tokens, stops and errors.
+// bytes that are not plain, and the lexer and the reader pass over brackets with each of them as
+// with the scan through tables, up to the same tokens, stops, errors and declarations.
 #include "core/java/ByteScan.h"
 #include "JavaSample.h"
 #include "core/java/JavaDeclarations.h"
