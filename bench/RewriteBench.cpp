@@ -9,10 +9,12 @@
 //
 // With --tree FOLDER it times the pass alone over the Java files of a tree held in memory instead:
 // by default and in careful mode against a count of their LF bytes, in precise mode against the
-// default pass.
+// default pass; with --scans it times the precise mode's reading of declarations with each way of
+// passing over bracketed stretches that the CPU runs.
 #include "JavaLikeSource.h"
 #include "core/careful/CarefulMode.h"
 #include "core/coarse/CommentPass.h"
+#include "core/java/JavaDeclarations.h"
 #include "core/run/Rewrite.h"
 #include "platform/FileStreams.h"
 
@@ -522,6 +524,55 @@ int RunTreePrecise(const std::vector<std::string>& files, int repeats) {
     return ratio <= kMaxPreciseOverDefault ? 0 : 1;
 }
 
+// The names of the scans, in the order of detail::TByteScan.
+constexpr const char* kScanNames[] = {"scalar", "SSSE3", "AVX2"};
+
+// Times ReadDeclarations of every file with each scan this CPU runs, in alternating rounds, on
+// one core. Every scan must read the same declarations; the fastest, which runs by default, must
+// take at most the time of the scalar scan.
+int RunTreeScans(const std::vector<std::string>& files, int repeats) {
+    using java::detail::TByteScan;
+    std::vector<TByteScan> scans;
+    for (TByteScan scan : {TByteScan::Scalar, TByteScan::Ssse3, TByteScan::Avx2}) {
+        if (java::detail::CanRun(scan)) {
+            scans.push_back(scan);
+        }
+    }
+    std::vector<std::vector<double>> seconds(scans.size());
+    std::vector<TChecksum> checksums(scans.size());
+    for (int round = 0; round < repeats; ++round) {
+        for (std::size_t s = 0; s < scans.size(); ++s) {
+            TChecksum checksum;
+            java::TReadOptions options;
+            options.byteScan = scans[s];
+            seconds[s].push_back(TimeOverCopies(files, [&](std::string bytes) {
+                const java::TReadResult result = java::ReadDeclarations(bytes, options);
+                checksum.Add(std::to_string(result.errorLine));
+                for (const java::TDeclaration& declaration : result.declarations) {
+                    checksum.Add(std::to_string(declaration.start));
+                }
+            }));
+            checksums[s] = checksum;
+        }
+    }
+    const double inputBytes = static_cast<double>(TotalBytes(files));
+    const double scalar = Median(seconds[0]);
+    bool same = true;
+    std::printf("%zu files, %.0f bytes; median of %d rounds of ReadDeclarations:\n", files.size(),
+                inputBytes, repeats);
+    for (std::size_t s = 0; s < scans.size(); ++s) {
+        const double median = Median(seconds[s]);
+        same = same && checksums[s].value == checksums[0].value;
+        std::printf("  %-6s %.4f s (%.0f MB/s), / scalar %.2f, declarations checksum %016llx\n",
+                    kScanNames[static_cast<int>(scans[s])], median, inputBytes / median / 1e6,
+                    median / scalar, static_cast<unsigned long long>(checksums[s].value));
+    }
+    const bool fastest = Median(seconds.back()) <= scalar;
+    std::printf("every scan reads alike: %s; the default scan at most the scalar one: %s\n",
+                Verdict(same), Verdict(fastest));
+    return same && fastest ? 0 : 1;
+}
+
 } // namespace
 
 } // namespace quillmark::bench
@@ -531,6 +582,7 @@ int main(int argc, char** argv) {
     std::string tree;
     bool careful = false;
     bool precise = false;
+    bool scans = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--repeats" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
@@ -541,16 +593,21 @@ int main(int argc, char** argv) {
             careful = true;
         } else if (arg == "--precise") {
             precise = true;
+        } else if (arg == "--scans") {
+            scans = true;
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--repeats N] [--tree FOLDER [--careful | --precise]]   (N > "
-                         "0, default 7)\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--repeats N] [--tree FOLDER [--careful | --precise | --scans]]   "
+                "(N > "
+                "0, default 7)\n",
+                argv[0]);
             return 2;
         }
     }
-    if ((careful || precise) && (tree.empty() || (careful && precise))) {
-        std::fprintf(stderr, "%s: --careful and --precise go with --tree, one of them\n", argv[0]);
+    if ((careful || precise || scans) && (tree.empty() || careful + precise + scans > 1)) {
+        std::fprintf(stderr, "%s: --careful, --precise and --scans go with --tree, one of them\n",
+                     argv[0]);
         return 2;
     }
     try {
@@ -558,6 +615,9 @@ int main(int argc, char** argv) {
             return quillmark::bench::Run(repeats);
         }
         const std::vector<std::string> files = quillmark::bench::LoadTree(tree);
+        if (scans) {
+            return quillmark::bench::RunTreeScans(files, repeats);
+        }
         return precise ? quillmark::bench::RunTreePrecise(files, repeats)
                        : quillmark::bench::RunTree(files, repeats, careful);
     } catch (const std::exception& error) {

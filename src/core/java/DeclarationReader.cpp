@@ -806,7 +806,7 @@ namespace {
 // Reads the source through escaped, its text as the lexer sees it.
 TReadResult Read(std::string_view source, const TEscapedSource& escaped,
                  const TReadOptions& options) {
-    TJavaLexer lexer(escaped.Text(), {options.markdownDocComments});
+    TJavaLexer lexer(escaped.Text(), {options.markdownDocComments}, options.byteScan);
     TDeclarationReader reader(source, escaped, lexer);
     std::optional<std::size_t> stop;
     try {

@@ -3,6 +3,8 @@
 // type elements, read in one pass over the file's bytes.
 #pragma once
 
+#include "core/java/ByteScan.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -94,6 +96,9 @@ struct TReadOptions {
     // literal or comment is read as it stands, untranslated, when it reads so. Off, it is read
     // translated, as every other source with escapes is; the result is the same either way.
     bool readInertEscapesAsTheyStand = true;
+    // How bracketed stretches are passed over: the fastest this CPU runs, unless a test or a
+    // benchmark asks for another.
+    detail::TByteScan byteScan = detail::FastestByteScan();
 };
 
 // Never fails on a module declaration: it has no declarations.

@@ -1,5 +1,6 @@
 #include "core/java/JavaLexer.h"
 
+#include "core/java/ByteScan.h"
 #include "core/java/JavaCharacters.h"
 #include "core/text/Lines.h"
 
@@ -44,21 +45,7 @@ constexpr std::size_t OperatorLength(unsigned char first, unsigned char second,
 // The byte Java allows as the very last one of a file (Ctrl-Z).
 constexpr unsigned char kEndOfFileMark = 0x1A;
 
-// Bytes that a bracketed stretch passed over by its bytes holds between the ones that need a
-// look: whitespace, identifiers, numbers and operators other than brackets and '/'.
-constexpr std::array<bool, 256> MakePlainTable() {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        const auto byte = static_cast<unsigned char>(c);
-        table[byte] = IsWhitespace(byte) || IsIdentifierPart(byte) || IsOperator(byte);
-    }
-    for (unsigned char c : std::string_view("(){}[]/")) {
-        table[c] = false;
-    }
-    return table;
-}
-
-constexpr std::array<bool, 256> kPlain = MakePlainTable();
+using detail::kPlain;
 
 // For each of eight positions, bit i for a byte of the class at position i: the bits of eight
 // bytes, each looked up in the table of its position, come together by OR alone.
@@ -160,10 +147,87 @@ constexpr std::array<unsigned char, 256> MakeOpeners() {
 
 constexpr std::array<unsigned char, 256> kOpeners = MakeOpeners();
 
+// 0xFF for a closing bracket, else 0.
+constexpr std::array<unsigned char, 256> MakeClosings() {
+    std::array<unsigned char, 256> closings{};
+    for (int c = 0; c < 256; ++c) {
+        closings[c] = kDepthSteps[c] < 0 ? 0xFF : 0;
+    }
+    return closings;
+}
+
+constexpr std::array<unsigned char, 256> kClosings = MakeClosings();
+
+// The bytes of a bracketed stretch that need a look, in order: Next gives each once, From
+// moves on to a later byte when a literal or comment was passed over.
+// Through tables alone: each is found by passing over plain bytes eight at a time.
+class TSpannedLooks {
+public:
+    TSpannedLooks(std::string_view text, std::size_t from) : FText(text), FFrom(from) {}
+
+    // The next byte that needs a look, or the end of the text.
+    std::size_t Next() {
+        const std::size_t look = SpanOfBits(FText, FFrom, kPlainBits);
+        FFrom = look + 1;
+        return look;
+    }
+    void From(std::size_t from) { FFrom = from; }
+
+private:
+    std::string_view FText;
+    std::size_t FFrom;
+};
+
+// From the bits of 64 bytes at a time: the next byte is the lowest bit left, and the bits are
+// only looked up again past those 64 bytes, after the last of them or after a literal or comment
+// that ends beyond them.
+class TMaskedLooks {
+public:
+    TMaskedLooks(std::string_view text, std::size_t from, detail::TLookMask lookMask)
+        : FText(text), FLookMask(lookMask) {
+        Load(from);
+    }
+
+    std::size_t Next() {
+        while (FBits == 0) {
+            FBase += kBlock;
+            if (FBase >= FText.size()) {
+                return FText.size();
+            }
+            FBits = FLookMask(FText, FBase);
+        }
+        const std::size_t look = FBase + static_cast<std::size_t>(std::countr_zero(FBits));
+        FBits &= FBits - 1;
+        return look;
+    }
+    // from is not below the byte Next gave last.
+    void From(std::size_t from) {
+        if (from - FBase < kBlock) {
+            FBits &= ~std::uint64_t{0} << (from - FBase);
+        } else {
+            Load(from);
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64;
+
+    void Load(std::size_t from) {
+        FBase = from;
+        FBits = from < FText.size() ? FLookMask(FText, from) : 0;
+    }
+
+    std::string_view FText;
+    detail::TLookMask FLookMask;
+    // Bit i for the byte at FBase + i that needs a look and was not given yet.
+    std::size_t FBase = 0;
+    std::uint64_t FBits = 0;
+};
+
 } // namespace
 
-TJavaLexer::TJavaLexer(std::string_view text, const TLexOptions& options)
-    : FText(text), FOptions(options) {
+TJavaLexer::TJavaLexer(std::string_view text, const TLexOptions& options, detail::TByteScan scan)
+    : FText(text), FOptions(options), FLookMask(detail::LookMaskOf(scan)) {
     // Bodies are mostly passed over by their bytes: a token for every 24 bytes is plenty.
     FResult.tokens.reserve(text.size() / 24 + 16);
 }
@@ -420,24 +484,38 @@ void TJavaLexer::Operator() {
 }
 
 // At the byte after an opening bracket: up to the bracket that matches it, by bytes. Only
-// brackets, comments, literals and bytes that are not Java need a look. An opening and a closing
-// bracket take the same steps, without a branch between them: the bracket's offset is written
-// above the open ones either way and kept only by an opening one.
+// brackets, comments, literals and bytes that are not Java need a look: with vector
+// instructions, they are found from the bits of 64 bytes at a time, else eight plain bytes are
+// passed over at a time.
 bool TJavaLexer::SkipBracketed(std::size_t& stop) {
+    if (FLookMask != nullptr) {
+        return SkipBracketedBy(TMaskedLooks(FText, FPos, FLookMask), stop);
+    }
+    return SkipBracketedBy(TSpannedLooks(FText, FPos), stop);
+}
+
+// looks gives the bytes that need a look. An opening and a closing bracket take the same steps,
+// without a branch between them: the innermost open bracket is compared with the opener of
+// either and the difference kept for a closing one only, and the bracket's offset is written
+// above the open ones either way and kept only by an opening one.
+template <class TLooks> bool TJavaLexer::SkipBracketedBy(TLooks looks, std::size_t& stop) {
     const auto* const data = reinterpret_cast<const unsigned char*>(FText.data());
     const std::size_t size = FText.size();
-    // FOpen[0, depth): the offsets of the open brackets, the outermost first.
+    // open[0, depth): the offsets of the open brackets, the outermost first; room of them fit.
+    std::size_t room = std::max<std::size_t>(FOpen.size(), 16);
+    FOpen.resize(room);
+    std::size_t* open = FOpen.data();
     std::size_t depth = 1;
-    FOpen.resize(std::max<std::size_t>(FOpen.size(), 16));
-    FOpen[0] = FResult.tokens.back().start;
+    open[0] = FResult.tokens.back().start;
     for (;;) {
-        FPos = SpanOfBits(FText, FPos, kPlainBits);
-        if (FPos == size) {
-            stop = FOpen[depth - 1];
+        const std::size_t look = looks.Next();
+        FPos = look;
+        if (look == size) {
+            stop = open[depth - 1];
             End();
             return false;
         }
-        const unsigned char c = data[FPos];
+        const unsigned char c = data[look];
         const int step = kDepthSteps[c];
         if (step == 0) {
             if (!SkipNonBracket()) {
@@ -445,23 +523,25 @@ bool TJavaLexer::SkipBracketed(std::size_t& stop) {
                 End();
                 return false;
             }
+            looks.From(FPos);
             continue;
         }
-        if ((step < 0) & (data[FOpen[depth - 1]] != kOpeners[c])) {
+        if (((data[open[depth - 1]] ^ kOpeners[c]) & kClosings[c]) != 0) {
             // Finish lexes on from the closing bracket.
-            stop = FPos;
+            stop = look;
             return false;
         }
-        FOpen[depth] = FPos;
+        open[depth] = look;
         depth += static_cast<std::size_t>(step);
         if (depth == 0) {
-            Push(TTokenKind::Operator, FPos + 1);
+            Push(TTokenKind::Operator, look + 1);
             return true;
         }
-        if (depth == FOpen.size()) {
-            FOpen.resize(2 * depth);
+        if (depth == room) {
+            room *= 2;
+            FOpen.resize(room);
+            open = FOpen.data();
         }
-        ++FPos;
     }
 }
 

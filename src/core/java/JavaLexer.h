@@ -4,6 +4,7 @@
 // tokens), so that a reader of type arguments can close them one by one.
 #pragma once
 
+#include "core/java/ByteScan.h"
 #include "core/java/JavaKeywords.h"
 
 #include <algorithm>
@@ -58,7 +59,10 @@ struct TLexOptions {
 // the same; Finish lexes whatever the reader left.
 class TJavaLexer {
 public:
-    TJavaLexer(std::string_view text, const TLexOptions& options);
+    // scan is how SkipBracketed finds the bytes it looks at: the fastest this CPU runs unless a
+    // test or a benchmark asks for another.
+    TJavaLexer(std::string_view text, const TLexOptions& options,
+               detail::TByteScan scan = detail::FastestByteScan());
 
     // The token at index, lexing up to it; past the End token (or after an error), the End
     // token. The reference lasts until the next call that lexes further.
@@ -113,9 +117,12 @@ private:
     bool Literal(std::size_t end);
     void Operator();
     bool SkipNonBracket();
+    template <class TLooks> bool SkipBracketedBy(TLooks looks, std::size_t& stop);
 
     std::string_view FText;
     TLexOptions FOptions;
+    // Null for the scalar scan, which passes over plain bytes eight at a time.
+    detail::TLookMask FLookMask;
     std::size_t FPos = 0;
     std::size_t FPendingDoc = kNoComment;
     bool FEnded = false;
