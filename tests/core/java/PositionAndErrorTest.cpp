@@ -152,9 +152,10 @@ TEST(Positions, EscapesThatReadInsideLiteralsOrComments) {
     }
     // Found wherever it lies in a long text, which is looked through in blocks.
     for (std::size_t offset = 0; offset < 200; ++offset) {
-        std::string text(260, 'x');
-        EXPECT_TRUE(HoldsEscapesReadInsideLiterals(text.insert(offset, R"(\uu0027)"))) << offset;
-        EXPECT_FALSE(HoldsEscapesReadInsideLiterals(text.replace(offset + 4, 1, "1"))) << offset;
+        const std::string before(offset, 'x');
+        const std::string after(60, 'x');
+        EXPECT_TRUE(HoldsEscapesReadInsideLiterals(before + R"(\uu0027)" + after)) << offset;
+        EXPECT_FALSE(HoldsEscapesReadInsideLiterals(before + R"(\uu0127)" + after)) << offset;
     }
 }
 
