@@ -90,6 +90,9 @@ struct TReadOptions {
     // A "///" comment, with the lines right after it whose first non-blank is "///", is a doc
     // comment (Java 23 and later).
     bool markdownDocComments = true;
+    // The most frequent shapes of import and package declarations are read by their bytes
+    // rather than token by token. Either way reads every source alike: off only to compare.
+    bool namesByBytes = true;
 };
 
 // Never fails on a module declaration: it has no declarations.
