@@ -4,6 +4,7 @@
 // tokens), so that a reader of type arguments can close them one by one.
 #pragma once
 
+#include "core/java/JavaDeclarations.h"
 #include "core/java/JavaKeywords.h"
 
 #include <algorithm>
