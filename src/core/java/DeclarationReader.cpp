@@ -55,8 +55,10 @@ struct TTypeFrame {
 
 class TDeclarationReader {
 public:
-    TDeclarationReader(std::string_view source, const TEscapedSource& escaped, TJavaLexer& lexer)
-        : FSource(source), FEscaped(escaped), FText(escaped.Text()), FLexer(lexer) {
+    TDeclarationReader(std::string_view source, const TEscapedSource& escaped, TJavaLexer& lexer,
+                       bool namesByBytes)
+        : FSource(source), FEscaped(escaped), FText(escaped.Text()), FLexer(lexer),
+          FNamesByBytes(namesByBytes) {
         // A declaration for every few hundred bytes, as a rule.
         FDeclarations.reserve(source.size() / 256 + 4);
         FLexer.Token(0);
@@ -93,6 +95,8 @@ private:
         return token.kind == TTokenKind::Identifier && !IsReservedWord(token.word);
     }
     bool AtEnd() const { return Token().kind == TTokenKind::End; }
+    // Nothing after the cursor was lexed yet.
+    bool AtLastLexed() const { return FPos + 1 == FLexer.Result().tokens.size(); }
     // Stops at the End token.
     void Advance(std::size_t count = 1) {
         FLexer.Token(FPos + count);
@@ -127,6 +131,8 @@ private:
 
     // Reading.
     void TopLevelItem();
+    void SkipImported();
+    std::string PackageName();
     void Member();
     void EnumConstants();
     TModifiers Modifiers();
@@ -150,6 +156,7 @@ private:
     std::string_view FText;
     TJavaLexer& FLexer;
     std::size_t FPos = 0;
+    bool FNamesByBytes;
     bool FModule = false;
     std::vector<TTypeFrame> FFrames;
     // The open brackets of SkipGroup, as token indices.
@@ -199,7 +206,7 @@ void TDeclarationReader::SkipName() {
 // At an opening bracket: passes over it and up to after the bracket that matches it; by bytes
 // when no token after it was lexed yet.
 void TDeclarationReader::SkipGroup() {
-    if (FPos + 1 == FLexer.Result().tokens.size()) {
+    if (AtLastLexed()) {
         std::size_t stop = 0;
         if (!FLexer.SkipBracketed(stop)) {
             throw TReadFailure{stop};
@@ -403,25 +410,15 @@ void TDeclarationReader::TopLevelItem() {
         return;
     }
     if (Is("import")) {
-        Advance();
-        if (Is("static")) {
-            Advance();
-        }
-        SkipQualifiedName();
-        if (Is(".") && Is("*", 1)) {
-            Advance(2);
-        }
+        SkipImported();
         Expect(";");
         return;
     }
     const std::size_t first = FPos;
     const TModifiers modifiers = Modifiers();
     if (Is("package")) {
-        Advance();
-        const std::size_t nameStart = FPos;
-        SkipQualifiedName();
-        Fill(FPackage.emplace(), TDeclarationKind::Package, first, modifiers,
-             TokensText(nameStart, FPos));
+        std::string name = PackageName();
+        Fill(FPackage.emplace(), TDeclarationKind::Package, first, modifiers, std::move(name));
         Expect(";");
     } else if (Is("module") || (Is("open") && Is("module", 1))) {
         FModule = true;
@@ -430,6 +427,37 @@ void TDeclarationReader::TopLevelItem() {
     } else {
         FailHere();
     }
+}
+
+// At "import": past "static", the name and ".*". The most frequent shape, with nothing after
+// "import" lexed yet, is passed over by its bytes.
+void TDeclarationReader::SkipImported() {
+    if (FNamesByBytes && AtLastLexed() && FLexer.SkipImport()) {
+        Advance();
+        return;
+    }
+    Advance();
+    if (Is("static")) {
+        Advance();
+    }
+    SkipQualifiedName();
+    if (Is(".") && Is("*", 1)) {
+        Advance(2);
+    }
+}
+
+// At "package": past the name, which it returns without whitespace or comments; by its bytes
+// as SkipImported passes over an import's.
+std::string TDeclarationReader::PackageName() {
+    TSpan name;
+    if (FNamesByBytes && AtLastLexed() && FLexer.SkipPackage(name)) {
+        Advance();
+        return std::string(FText.substr(name.start, name.end - name.start));
+    }
+    Advance();
+    const std::size_t nameStart = FPos;
+    SkipQualifiedName();
+    return TokensText(nameStart, FPos);
 }
 
 void TDeclarationReader::Member() {
@@ -807,7 +835,7 @@ namespace {
 TReadResult Read(std::string_view source, const TEscapedSource& escaped,
                  const TReadOptions& options) {
     TJavaLexer lexer(escaped.Text(), {options.markdownDocComments}, options.byteScan);
-    TDeclarationReader reader(source, escaped, lexer);
+    TDeclarationReader reader(source, escaped, lexer, options.namesByBytes);
     std::optional<std::size_t> stop;
     try {
         reader.Run();

@@ -99,6 +99,9 @@ struct TReadOptions {
     // How bracketed stretches are passed over: the fastest this CPU runs, unless a test or a
     // benchmark asks for another.
     detail::TByteScan byteScan = detail::FastestByteScan();
+    // The most frequent shapes of import and package declarations are read by their bytes
+    // rather than token by token. Either way reads every source alike: off only to compare.
+    bool namesByBytes = true;
 };
 
 // Never fails on a module declaration: it has no declarations.

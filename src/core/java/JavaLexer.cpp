@@ -121,10 +121,24 @@ constexpr std::array<TStart, 256> MakeStarts() {
 
 constexpr std::array<TStart, 256> kStarts = MakeStarts();
 
-bool OpensBracket(const TToken& token) {
-    return token.word == TWord("(").id || token.word == TWord("[").id ||
-           token.word == TWord("{").id;
+// The words that lexing ahead stops after: an opening bracket, for SkipBracketed, and "import"
+// and "package", for SkipImport and SkipPackage.
+constexpr std::array<bool, keywords::kWords.size()> MakeLookaheadEnds() {
+    std::array<bool, keywords::kWords.size()> ends{};
+    for (std::string_view word : {"(", "[", "{", "import", "package"}) {
+        ends[WordIdOf(word)] = true;
+    }
+    return ends;
 }
+
+constexpr std::array<bool, keywords::kWords.size()> kLookaheadEnds = MakeLookaheadEnds();
+
+constexpr bool IsAsciiIdentifierStart(unsigned char c) {
+    return c < 0x80 && IsIdentifierStart(c);
+}
+
+constexpr TEightBits kAsciiIdentifierBits =
+    MakeEightBits([](unsigned char c) { return c < 0x80 && IsIdentifierPart(c); });
 
 // How a byte changes the depth of brackets: +1 for an opening bracket, -1 for a closing one.
 constexpr std::array<std::int8_t, 256> MakeDepthSteps() {
@@ -232,14 +246,15 @@ TJavaLexer::TJavaLexer(std::string_view text, const TLexOptions& options, detail
     FResult.tokens.reserve(text.size() / 24 + 16);
 }
 
-// Lexes up to index, then a few tokens further unless an opening bracket comes first: a reader
-// asks for the next token soon, and the bytes after an opening bracket are left for
-// SkipBracketed to pass over.
+// Lexes up to index, then a few tokens further unless an opening bracket, "import" or
+// "package" comes first: a reader asks for the next token soon, and the bytes after those are
+// left for SkipBracketed, SkipImport and SkipPackage to pass over.
 void TJavaLexer::LexUpTo(std::size_t index) {
     constexpr std::size_t kFurther = 8;
     const std::size_t until = index + std::min(kFurther, static_cast<std::size_t>(-1) - index);
-    while (!FEnded && (FResult.tokens.size() <= index ||
-                       (FResult.tokens.size() <= until && !OpensBracket(FResult.tokens.back())))) {
+    while (!FEnded &&
+           (FResult.tokens.size() <= index ||
+            (FResult.tokens.size() <= until && !kLookaheadEnds[FResult.tokens.back().word]))) {
         Whitespace();
         if (FPos >= FText.size() || !Step()) {
             End();
@@ -566,6 +581,62 @@ bool TJavaLexer::SkipNonBracket() {
         return Fail(FPos);
     }
     FPos = end;
+    return true;
+}
+
+bool TJavaLexer::SkipImport() {
+    std::size_t name = SpanOfBits(FText, FPos, kWhitespaceBits);
+    if (StartsWith(name, "static") && IsWhitespace(At(name + 6))) {
+        name = SpanOfBits(FText, name + 6, kWhitespaceBits);
+    }
+    std::size_t end = DottedNameEnd(name);
+    if (end == std::string_view::npos) {
+        return false;
+    }
+    if (At(end) == '.' && At(end + 1) == '*') {
+        end += 2;
+    }
+    return PushSemicolon(end);
+}
+
+bool TJavaLexer::SkipPackage(TSpan& name) {
+    const std::size_t start = SpanOfBits(FText, FPos, kWhitespaceBits);
+    const std::size_t end = DottedNameEnd(start);
+    if (end == std::string_view::npos || !PushSemicolon(end)) {
+        return false;
+    }
+    name = {start, end};
+    return true;
+}
+
+// From offset: past ASCII identifiers joined by single dots, none of them a reserved word, up to
+// the first byte that does not continue them (a dot without an identifier right after it
+// included); npos when no identifier begins at offset or one of them is a reserved word.
+std::size_t TJavaLexer::DottedNameEnd(std::size_t offset) const {
+    for (;;) {
+        if (!IsAsciiIdentifierStart(At(offset))) {
+            return std::string_view::npos;
+        }
+        const std::size_t end = SpanOfBits(FText, offset + 1, kAsciiIdentifierBits);
+        if (IsReservedWord(WordIdOf(FText.substr(offset, end - offset)))) {
+            return std::string_view::npos;
+        }
+        if (At(end) != '.' || !IsAsciiIdentifierStart(At(end + 1))) {
+            return end;
+        }
+        offset = end + 1;
+    }
+}
+
+// Past optional whitespace from offset, a ";" becomes the next token; false, with nothing
+// lexed, at any other byte.
+bool TJavaLexer::PushSemicolon(std::size_t offset) {
+    const std::size_t semicolon = SpanOfBits(FText, offset, kWhitespaceBits);
+    if (At(semicolon) != ';') {
+        return false;
+    }
+    FPos = semicolon;
+    Push(TTokenKind::Operator, semicolon + 1);
     return true;
 }
 

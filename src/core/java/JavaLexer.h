@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/java/ByteScan.h"
+#include "core/java/JavaDeclarations.h"
 #include "core/java/JavaKeywords.h"
 
 #include <algorithm>
@@ -53,8 +54,9 @@ struct TLexOptions {
 };
 
 // Lexes on demand: a reader asks for tokens as it goes (a few more are lexed at a time, never
-// past an opening bracket) and may pass over a bracketed stretch whose tokens it does not need
-// by its bytes alone, still honouring comments and literals.
+// past an opening bracket, "import" or "package") and may pass over a bracketed stretch whose
+// tokens it does not need by its bytes alone, still honouring comments and literals, and read
+// the most frequent shape of an import or package declaration by its bytes.
 // Every byte is checked as the whole-text lexer checks it, so the first lexical error found is
 // the same; Finish lexes whatever the reader left.
 class TJavaLexer {
@@ -80,6 +82,15 @@ public:
     // stop where they fail (a closing bracket of another kind, or the innermost bracket left
     // open at the end); also false on a lexical error, which Result reports.
     bool SkipBracketed(std::size_t& stop);
+    // With the last token "import": when the bytes after it are whitespace, optionally "static"
+    // and whitespace, a dotted name of ASCII identifiers that are not reserved words,
+    // optionally ".*", optional whitespace and ";", passes over them and the ";" becomes the
+    // next token. False, with nothing lexed, for any other bytes (comments, whitespace inside
+    // the name, bytes from 0x80 on, a backslash): the tokens are lexed one by one then.
+    bool SkipImport();
+    // The same with the last token "package", for whitespace, such a dotted name, optional
+    // whitespace and ";"; name becomes the name's span of the text.
+    bool SkipPackage(TSpan& name);
     // Lexes the rest of the text.
     void Finish();
     const TLexResult& Result() const { return FResult; }
@@ -118,6 +129,8 @@ private:
     void Operator();
     bool SkipNonBracket();
     template <class TLooks> bool SkipBracketedBy(TLooks looks, std::size_t& stop);
+    std::size_t DottedNameEnd(std::size_t offset) const;
+    bool PushSemicolon(std::size_t offset);
 
     std::string_view FText;
     TLexOptions FOptions;

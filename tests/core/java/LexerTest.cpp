@@ -103,6 +103,72 @@ TEST(Lexer, LexesAheadUpToAnOpeningBracketOnly) {
     EXPECT_EQ(lexer.Token(5).word, TWord("}").id);
 }
 
+// Lexing ahead stops after "import" and "package" too. At either, the most frequent shape of
+// the rest of the declaration is read by its bytes up to a ";" that comes as the next token;
+// any other shape is refused with nothing lexed, to be lexed token by token.
+TEST(Lexer, ReadsTheMostFrequentShapeOfAnImportOrPackageByItsBytes) {
+    struct TCase {
+        std::string_view text;
+        bool read;
+    };
+    const std::vector<TCase> cases = {
+        {"import a.b; class", true},
+        {"import static java.lang.Math.max;", true},
+        {"import\tstatic\r\n a.B.* \n;", true},
+        {"import staticx.y;", true},
+        {"import $a._b.record.module9;", true},
+        {"package a.b.c ;", true},
+        {"package a;", true},
+        // Refused: not Java, or Java of another shape.
+        {"import static.x;", false},
+        {"import static;", false},
+        {"import a..b;", false},
+        {"import a.;", false},
+        {"import 1a;", false},
+        {"import a.1;", false},
+        {"import a.class;", false},
+        {"import _;", false},
+        {"import a.*.b;", false},
+        {"import a.*=;", false},
+        {"import a.*/**/;", false},
+        {"import a", false},
+        {"import a.b", false},
+        {"import", false},
+        {"import a .b;", false},
+        {"import a. b;", false},
+        {"import a.b /* c */;", false},
+        {"import /** d */ a;", false},
+        {"import \xc3\xa4.b;", false},
+        {"import a\xc3\xa4;", false},
+        {"import a\\u0062;", false},
+        {"import a<b>;", false},
+        {"package a.*;", false},
+        {"package static a;", false},
+        {"package a.b", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TJavaLexer lexer(c.text, {});
+        lexer.Token(0);
+        ASSERT_EQ(lexer.Result().tokens.size(), 1u);
+        TSpan name;
+        const bool read =
+            c.text.starts_with("import") ? lexer.SkipImport() : lexer.SkipPackage(name);
+        EXPECT_EQ(read, c.read);
+        if (!read) {
+            EXPECT_EQ(lexer.Result().tokens.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(lexer.Result().tokens.size(), 2u);
+        EXPECT_EQ(lexer.Lexed(1).start, c.text.find(';'));
+        EXPECT_EQ(lexer.Lexed(1).word, TWord(";").id);
+        if (c.text.starts_with("package")) {
+            const std::string_view dotted = c.text.substr(8, c.text.find_first_of(" ;", 8) - 8);
+            EXPECT_EQ(c.text.substr(name.start, name.end - name.start), dotted);
+        }
+    }
+}
+
 // Escapes become their characters in UTF-8, and every offset of the translation maps back to
 // the source: each byte of an escape's character to its backslash, the rest one to one.
 TEST(EscapedSource, MapsEveryOffsetBackToTheSource) {
