@@ -3,6 +3,7 @@
 // with the scan through tables, up to the same tokens, stops, errors and declarations.
 #include "core/java/ByteScan.h"
 #include "JavaSample.h"
+#include "LexResultText.h"
 #include "core/java/JavaDeclarations.h"
 #include "core/java/JavaLexer.h"
 
@@ -72,16 +73,7 @@ std::string Walk(std::string_view text, TByteScan scan) {
         }
     }
     lexer.Finish();
-    const TLexResult& result = lexer.Result();
-    out << "ok " << result.ok << " error " << result.errorOffset << '\n';
-    for (const TToken& t : result.tokens) {
-        out << "token " << static_cast<int>(t.kind) << ' ' << t.word << ' ' << t.start << ' '
-            << t.end << ' ' << t.docComment << '\n';
-    }
-    for (const TComment& c : result.comments) {
-        out << "comment " << c.start << ' ' << c.end << ' ' << c.doc << '\n';
-    }
-    return out.str();
+    return out.str() + test::LexResultText(lexer.Result());
 }
 
 // Where the reader stops, or where each declaration it reads begins.

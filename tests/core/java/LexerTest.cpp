@@ -1,4 +1,6 @@
 // The lexer's tokens and comments where Java's lexical rules are easy to get wrong.
+#include "LexResultText.h"
+#include "core/java/JavaCharacters.h"
 #include "core/java/JavaLexer.h"
 #include "core/java/UnicodeEscapes.h"
 
@@ -72,19 +74,65 @@ TEST(Lexer, CommentsAndTheDocCommentOfEachToken) {
     EXPECT_EQ(docs, (std::vector<std::size_t>{kNoComment, 1, 3, 4, 6, kNoComment}));
 }
 
-// Each word or punctuation the reader looks for comes with its id; a text that differs from
-// every word, if only in its length or case, comes with none.
+// Each word or punctuation the reader looks for comes with its id, at the text's end and before
+// more text; a text that differs from every word, if only in its length or case, comes with
+// none.
 TEST(Lexer, MarksTheWordsTheReaderLooksFor) {
     for (std::size_t id = 1; id < keywords::kWords.size(); ++id) {
         const std::string text(keywords::kWords[id]);
-        const TLexResult result = LexJava(text + " ");
-        ASSERT_EQ(result.tokens.size(), 2u) << text;
-        EXPECT_EQ(result.tokens[0].word, id) << text;
+        for (const std::string_view after : {" ", " more words after it"}) {
+            const TLexResult result = LexJava(text + std::string(after));
+            ASSERT_EQ(result.tokens[0].end, text.size()) << text;
+            EXPECT_EQ(result.tokens[0].word, id) << text;
+        }
     }
     const std::string_view others =
         "classes Class clas _x $ nonsealed intx throwsx -> <= && -- 1 \"class\" '(' .5";
     for (const TToken& token : LexJava(others).tokens) {
         EXPECT_EQ(token.word, kNoWord) << others.substr(token.start, token.end - token.start);
+    }
+}
+
+// Identifiers and whitespace are passed over many bytes at a time: each byte value, at every
+// offset of a run that spans several blocks of 16 bytes and ends at the text's end or before
+// more text, continues the run exactly when its class says so.
+TEST(Lexer, EveryByteContinuesARunOrEndsItAsItsClassSays) {
+    constexpr std::size_t kRun = 40;
+    for (const std::string_view after : {"", " z                    "}) {
+        for (int c = 0; c < 256; ++c) {
+            const auto byte = static_cast<unsigned char>(c);
+            for (std::size_t at = 1; at <= kRun; ++at) {
+                SCOPED_TRACE(testing::Message() << "byte " << c << " at " << at);
+                std::string identifier = "x" + std::string(kRun, 'a') + std::string(after);
+                identifier[at] = static_cast<char>(byte);
+                EXPECT_EQ(LexJava(identifier).tokens[0].end,
+                          IsIdentifierPart(byte) ? kRun + 1 : at);
+
+                std::string blanks = ";" + std::string(kRun, ' ') + "y" + std::string(after);
+                blanks[at] = static_cast<char>(byte);
+                const TLexResult result = LexJava(blanks);
+                // The next token begins where the blanks end, or the error does.
+                const std::size_t next = result.ok ? result.tokens[1].start : result.errorOffset;
+                EXPECT_EQ(next, IsWhitespace(byte) ? kRun + 1 : at);
+            }
+        }
+    }
+}
+
+// A text that is part of a larger buffer ends where it ends: no token runs on into the bytes
+// after it, and a word cut short is not that word.
+TEST(Lexer, TheTextsEndStopsTokensThatTheBytesAfterItContinue) {
+    const std::string buffer =
+        "classes class\tinterface AbstractStringBuilderOfAVeryLongName    \n\n        "
+        "x>>>=y<<=z...w::v->u /** d */ \"s\" 'c' 12.5e+3 _ $\xc3\xa4"
+        "b // c\nextends";
+    for (std::size_t size = 0; size <= buffer.size(); ++size) {
+        const std::string_view text = std::string_view(buffer).substr(0, size);
+        SCOPED_TRACE(text);
+        // Of its own size, so that a sanitizer sees any read past its end.
+        const std::vector<char> alone(text.begin(), text.end());
+        EXPECT_EQ(test::LexResultText(LexJava(text)),
+                  test::LexResultText(LexJava(std::string_view(alone.data(), alone.size()))));
     }
 }
 
