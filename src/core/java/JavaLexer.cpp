@@ -8,6 +8,10 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillmark::java {
 
 namespace {
@@ -89,6 +93,112 @@ std::size_t SpanOfBits(std::string_view text, std::size_t offset, const TEightBi
         ++offset;
     }
     return offset;
+}
+
+// The classes of bytes that most tokens and the gaps between them are runs of, each tested 16
+// bytes at a time by vector instructions where the CPU has them (SSE2 is part of every x86-64):
+// a run shorter than 16 bytes, as nearly all are, ends with one branch that is nearly always
+// taken the same way. Bytes' tests are by signed compares, as SSE2 has no unsigned ones.
+#if defined(__SSE2__)
+// Each byte's lane all ones when the byte lies in [first, first + count).
+__m128i InRange(__m128i bytes, unsigned char first, unsigned char count) {
+    const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - first)));
+    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x80 + count)));
+}
+
+__m128i IsByte(__m128i bytes, char byte) {
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
+}
+#endif
+
+struct TIdentifierPart {
+    static constexpr const TEightBits& kBits = kIdentifierBits;
+#if defined(__SSE2__)
+    // Letters of either case, digits, '_', '$' and every byte from 0x80 on.
+    static __m128i Of(__m128i bytes) {
+        const __m128i letter = InRange(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 26);
+        const __m128i fromHigh = _mm_cmplt_epi8(bytes, _mm_setzero_si128());
+        const __m128i marks = _mm_or_si128(IsByte(bytes, '_'), IsByte(bytes, '$'));
+        return _mm_or_si128(_mm_or_si128(letter, InRange(bytes, '0', 10)),
+                            _mm_or_si128(fromHigh, marks));
+    }
+#endif
+};
+
+struct TWhitespace {
+    static constexpr const TEightBits& kBits = kWhitespaceBits;
+#if defined(__SSE2__)
+    // ' ' and '\t' to '\r' but for the vertical tab.
+    static __m128i Of(__m128i bytes) {
+        const __m128i controls = _mm_andnot_si128(IsByte(bytes, '\v'), InRange(bytes, '\t', 5));
+        return _mm_or_si128(controls, IsByte(bytes, ' '));
+    }
+#endif
+};
+
+// Past the bytes of TClass from offset on: 16 at a time while 16 are left, then through its
+// tables.
+template <class TClass> std::size_t SpanOf(std::string_view text, std::size_t offset) {
+#if defined(__SSE2__)
+    const auto* const data = reinterpret_cast<const unsigned char*>(text.data());
+    for (; offset + 16 <= text.size(); offset += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + offset));
+        const auto outside = static_cast<unsigned>(~_mm_movemask_epi8(TClass::Of(bytes))) & 0xFFFF;
+        if (outside != 0) {
+            return offset + static_cast<std::size_t>(std::countr_zero(outside));
+        }
+    }
+#endif
+    return SpanOfBits(text, offset, TClass::kBits);
+}
+
+// The words zero-padded to 16 bytes, so that a token is compared with one by one vector
+// comparison instead of a loop over its length.
+constexpr std::array<std::array<char, 16>, keywords::kWords.size()> MakePaddedWords() {
+    std::array<std::array<char, 16>, keywords::kWords.size()> padded{};
+    for (std::size_t id = 0; id < padded.size(); ++id) {
+        for (std::size_t i = 0; i < keywords::kWords[id].size(); ++i) {
+            padded[id][i] = keywords::kWords[id][i];
+        }
+    }
+    return padded;
+}
+
+alignas(16) constexpr std::array<std::array<char, 16>, keywords::kWords.size()> kPaddedWords =
+    MakePaddedWords();
+static_assert(keywords::kLongestWord < 16);
+
+// 16 bytes of ones, then 16 of zeros: the 16 from 16 - n on keep the first n bytes of 16.
+constexpr std::array<char, 32> MakeFirstBytes() {
+    std::array<char, 32> bytes{};
+    for (std::size_t i = 0; i < 16; ++i) {
+        bytes[i] = static_cast<char>(0xFF);
+    }
+    return bytes;
+}
+
+constexpr std::array<char, 32> kFirstBytes = MakeFirstBytes();
+
+// WordIdOf for the token [start, end) of text, without a branch on its length or bytes where 16
+// bytes from start lie in the text, as they do for nearly every token.
+TWordId WordIdIn(std::string_view text, std::size_t start, std::size_t end) {
+    const std::string_view token(text.data() + start, end - start);
+#if defined(__SSE2__)
+    if (start + 16 <= text.size()) [[likely]] {
+        const TWordId id = keywords::kSlots[keywords::SlotOf(token)];
+        const std::size_t kept = std::min<std::size_t>(token.size(), 16);
+        const __m128i bytes = _mm_and_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.data())),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes.data() + 16 - kept)));
+        const __m128i word =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kPaddedWords[id].data()));
+        const unsigned same =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, word)) == 0xFFFF) &
+            static_cast<unsigned>(token.size() == keywords::kWords[id].size());
+        return static_cast<TWordId>(id * same);
+    }
+#endif
+    return WordIdOf(token);
 }
 
 // What the first byte of a token or comment tells of it.
@@ -324,7 +434,7 @@ bool TJavaLexer::Fail(std::size_t offset) {
 // An identifier or operator comes with the id of its text.
 void TJavaLexer::Push(TTokenKind kind, std::size_t end) {
     const TWordId word = kind == TTokenKind::Identifier || kind == TTokenKind::Operator
-                             ? WordIdOf(std::string_view(FText.data() + FPos, end - FPos))
+                             ? WordIdIn(FText, FPos, end)
                              : kNoWord;
     if (FResult.tokens.size() == FResult.tokens.capacity()) [[unlikely]] {
         Grow();
@@ -353,7 +463,7 @@ std::size_t TJavaLexer::LineEnd(std::size_t offset) const {
 }
 
 void TJavaLexer::Whitespace() {
-    FPos = SpanOfBits(FText, FPos, kWhitespaceBits);
+    FPos = SpanOf<TWhitespace>(FText, FPos);
 }
 
 void TJavaLexer::LineComment() {
@@ -406,7 +516,7 @@ bool TJavaLexer::BlockComment() {
 }
 
 void TJavaLexer::Identifier() {
-    Push(TTokenKind::Identifier, SpanOfBits(FText, FPos + 1, kIdentifierBits));
+    Push(TTokenKind::Identifier, SpanOf<TIdentifierPart>(FText, FPos + 1));
 }
 
 // Digits, letters, '_' and '.', and a sign right after an exponent's letter (e or E in a
@@ -585,9 +695,9 @@ bool TJavaLexer::SkipNonBracket() {
 }
 
 bool TJavaLexer::SkipImport() {
-    std::size_t name = SpanOfBits(FText, FPos, kWhitespaceBits);
+    std::size_t name = SpanOf<TWhitespace>(FText, FPos);
     if (StartsWith(name, "static") && IsWhitespace(At(name + 6))) {
-        name = SpanOfBits(FText, name + 6, kWhitespaceBits);
+        name = SpanOf<TWhitespace>(FText, name + 6);
     }
     std::size_t end = DottedNameEnd(name);
     if (end == std::string_view::npos) {
@@ -600,7 +710,7 @@ bool TJavaLexer::SkipImport() {
 }
 
 bool TJavaLexer::SkipPackage(TSpan& name) {
-    const std::size_t start = SpanOfBits(FText, FPos, kWhitespaceBits);
+    const std::size_t start = SpanOf<TWhitespace>(FText, FPos);
     const std::size_t end = DottedNameEnd(start);
     if (end == std::string_view::npos || !PushSemicolon(end)) {
         return false;
@@ -631,7 +741,7 @@ std::size_t TJavaLexer::DottedNameEnd(std::size_t offset) const {
 // Past optional whitespace from offset, a ";" becomes the next token; false, with nothing
 // lexed, at any other byte.
 bool TJavaLexer::PushSemicolon(std::size_t offset) {
-    const std::size_t semicolon = SpanOfBits(FText, offset, kWhitespaceBits);
+    const std::size_t semicolon = SpanOf<TWhitespace>(FText, offset);
     if (At(semicolon) != ';') {
         return false;
     }
