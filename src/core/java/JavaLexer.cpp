@@ -356,11 +356,12 @@ TJavaLexer::TJavaLexer(std::string_view text, const TLexOptions& options, detail
     FResult.tokens.reserve(text.size() / 24 + 16);
 }
 
-// Lexes up to index, then a few tokens further unless an opening bracket, "import" or
-// "package" comes first: a reader asks for the next token soon, and the bytes after those are
-// left for SkipBracketed, SkipImport and SkipPackage to pass over.
+// Lexes up to index, then on up to an opening bracket, "import" or "package", or for at most
+// kFurther tokens: a reader asks for the next tokens soon, and the bytes after those are left for
+// SkipBracketed, SkipImport and SkipPackage to pass over. Outside bodies such a token seldom
+// lies further, so that the stretch between two of them is mostly lexed in one call.
 void TJavaLexer::LexUpTo(std::size_t index) {
-    constexpr std::size_t kFurther = 8;
+    constexpr std::size_t kFurther = 64;
     const std::size_t until = index + std::min(kFurther, static_cast<std::size_t>(-1) - index);
     while (!FEnded &&
            (FResult.tokens.size() <= index ||

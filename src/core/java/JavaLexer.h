@@ -53,7 +53,7 @@ struct TLexOptions {
     bool markdownDocComments = true;
 };
 
-// Lexes on demand: a reader asks for tokens as it goes (a few more are lexed at a time, never
+// Lexes on demand: a reader asks for tokens as it goes (up to 64 more are lexed at a time, never
 // past an opening bracket, "import" or "package") and may pass over a bracketed stretch whose
 // tokens it does not need by its bytes alone, still honouring comments and literals, and read
 // the most frequent shape of an import or package declaration by its bytes.
