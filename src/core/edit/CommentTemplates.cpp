@@ -1,6 +1,7 @@
 #include "core/edit/CommentTemplates.h"
 
 #include "core/text/ByteClasses.h"
+#include "core/text/Lines.h"
 
 #include <string>
 
@@ -64,35 +65,48 @@ std::string_view TMethodComment::Finish() {
     return FText;
 }
 
-void TSkeletonLines::Begin(std::string_view indent) {
-    FIndent.assign(indent);
-    FText.clear();
+TSkeletonLines::TSkeletonLines(std::string& lines, std::string_view indent)
+    : FLines(lines), FIndent(indent) {
     Line("/**");
     Line(" *");
 }
 
 void TSkeletonLines::Tag(std::string_view tag, std::string_view text) {
-    std::string line = " * ";
-    line += tag;
+    FLines += FIndent;
+    FLines += " * ";
+    FLines += tag;
     if (!text.empty()) {
-        line += ' ';
-        line += text;
+        FLines += ' ';
+        FLines += text;
     }
-    Line(line);
+    EndLine();
 }
 
-std::string_view TSkeletonLines::Finish() {
+void TSkeletonLines::TypeParameterTag(std::string_view name) {
+    FLines += FIndent;
+    FLines += " * @param <";
+    FLines += name;
+    FLines += '>';
+    EndLine();
+}
+
+void TSkeletonLines::Finish() {
     Line(" */");
-    return FText;
 }
 
 void TSkeletonLines::Line(std::string_view text) {
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
+    FLines += FIndent;
+    FLines += text;
+    EndLine();
+}
+
+void TSkeletonLines::EndLine() {
+    // Every line holds more than blanks after its indentation ("*" at least), so the blanks
+    // taken off are the line's own.
+    while (IsBlank(FLines.back())) {
+        FLines.pop_back();
     }
-    FText += FIndent;
-    FText += text;
-    FText += "\r\n";
+    FLines += kCrLf;
 }
 
 } // namespace quillmark

@@ -74,7 +74,7 @@ void WriteSkeleton(TSkeletonLines& lines, const TDeclaration& declaration, std::
                           declaration.kind == TDeclarationKind::Constructor;
     if (type || callable) {
         for (const std::string& name : declaration.typeParameters) {
-            lines.Tag("@param", "<" + name + ">");
+            lines.TypeParameterTag(name);
         }
     }
     if (callable || declaration.kind == TDeclarationKind::Record) {
@@ -120,7 +120,6 @@ TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view auth
     }
     const std::string oneLineAuthor = OnOneLine(author);
     const std::string oneLineVersion = OnOneLine(version);
-    TSkeletonLines lines;
     TCommentCompleter completer;
     const auto planFor = [&](const TDeclaration& declaration) {
         if (!Wanted(declaration, level)) {
@@ -141,9 +140,10 @@ TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view auth
             ++outcome.counts.sharedLine;
             return;
         }
-        lines.Begin(indent);
+        TSkeletonLines lines(plan.LinesToAppend(), indent);
         WriteSkeleton(lines, declaration, oneLineAuthor, oneLineVersion);
-        plan.Insert(declaration.lineStart, lines.Finish());
+        lines.Finish();
+        plan.InsertAppended(declaration.lineStart);
         ++outcome.counts.added;
     };
     // The package declaration comes first in the text; javadoc reads its comment only in
