@@ -40,7 +40,8 @@ struct TModifiers {
 // A type whose body is open.
 struct TTypeFrame {
     TDeclarationKind kind;
-    std::string name;
+    // The index of its declaration, which holds its name and a record's component names.
+    std::size_t declaration;
     TAccessLevel access;
     TAccessLevel level;
     // The depth of its members.
@@ -49,8 +50,6 @@ struct TTypeFrame {
     std::size_t openToken;
     // An enum's body before the ";" or "}" that ends its constants.
     bool inEnumConstants;
-    // A record's component names.
-    std::vector<std::string> components;
 };
 
 class TDeclarationReader {
@@ -500,10 +499,10 @@ void TDeclarationReader::Member() {
         return;
     }
     if (frame.kind == TDeclarationKind::Record && typeParameters.empty() && IsName() &&
-        Is("{", 1) && Peek() == frame.name) {
+        Is("{", 1) && Peek() == FDeclarations[frame.declaration].name) {
         const std::size_t constructor =
             Add(TDeclarationKind::Constructor, first, modifiers, ExpectName());
-        FDeclarations[constructor].parameters = frame.components;
+        FDeclarations[constructor].parameters = FDeclarations[frame.declaration].parameters;
         FDeclarations[constructor].returnsVoid = true;
         SkipGroup();
         return;
@@ -635,9 +634,8 @@ void TDeclarationReader::TypeDeclaration(std::size_t first, const TModifiers& mo
         FailHere();
     }
     const TDeclaration& declaration = FDeclarations[type];
-    FFrames.push_back({kind, declaration.name, declaration.access, declaration.level,
-                       declaration.depth + 1, FPos, kind == TDeclarationKind::Enum,
-                       declaration.parameters});
+    FFrames.push_back({kind, type, declaration.access, declaration.level, declaration.depth + 1,
+                       FPos, kind == TDeclarationKind::Enum});
     Advance();
 }
 

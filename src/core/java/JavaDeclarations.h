@@ -41,6 +41,9 @@ struct TSpan {
 };
 
 struct TDeclaration {
+    // Made without zeroing it all first, as value-initialising it in a vector would.
+    TDeclaration();
+
     TDeclarationKind kind = TDeclarationKind::Class;
     // The first name for a field that declares several.
     std::string name;
@@ -75,6 +78,9 @@ struct TDeclaration {
     // 0 for top-level types, one more for each enclosing type.
     std::size_t depth = 0;
 };
+
+// Defaulted here, not on its declaration, so that it is user-provided.
+inline TDeclaration::TDeclaration() = default;
 
 struct TReadResult {
     bool ok = true;
