@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillmark::java {
@@ -113,5 +114,21 @@ struct TReadOptions {
 // Never fails on a module declaration: it has no declarations.
 TReadResult ReadDeclarations(std::string_view source);
 TReadResult ReadDeclarations(std::string_view source, const TReadOptions& options);
+
+// Reads one source after another as ReadDeclarations does, keeping the room of the declarations
+// it read (their strings and vectors) for those of the next: once it has read a few sources, a
+// further one costs few allocations.
+class TDeclarationReading {
+public:
+    // The result stays valid until the next Read.
+    const TReadResult& Read(std::string_view source, const TReadOptions& options = {});
+    // The result of the last Read, taken over.
+    TReadResult Take() { return std::move(FResult); }
+
+private:
+    TReadResult FResult;
+    // Declarations past those of the last result, kept for their room.
+    std::vector<TDeclaration> FSpare;
+};
 
 } // namespace quillmark::java

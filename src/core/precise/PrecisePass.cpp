@@ -111,8 +111,14 @@ TPreciseCounts& TPreciseCounts::operator+=(const TPreciseCounts& other) {
 TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view author,
                                     std::string_view version, java::TAccessLevel level,
                                     TEditPlan& plan, bool packageInfo) {
+    return TPrecisePlanner().Plan(text, author, version, level, plan, packageInfo);
+}
+
+TPreciseOutcome TPrecisePlanner::Plan(std::string_view text, std::string_view author,
+                                      std::string_view version, java::TAccessLevel level,
+                                      TEditPlan& plan, bool packageInfo) {
     TPreciseOutcome outcome;
-    const java::TReadResult read = java::ReadDeclarations(text);
+    const java::TReadResult& read = FReading.Read(text);
     if (!read.ok) {
         outcome.read = false;
         outcome.errorLine = read.errorLine;
@@ -120,13 +126,12 @@ TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view auth
     }
     const std::string oneLineAuthor = OnOneLine(author);
     const std::string oneLineVersion = OnOneLine(version);
-    TCommentCompleter completer;
     const auto planFor = [&](const TDeclaration& declaration) {
         if (!Wanted(declaration, level)) {
             return;
         }
         if (declaration.docComment && Documents(text, *declaration.docComment)) {
-            const TCompletion completion = completer.Plan(text, declaration, plan);
+            const TCompletion completion = FCompleter.Plan(text, declaration, plan);
             outcome.counts.completed += completion.tags > 0 ? 1 : 0;
             outcome.counts.tagsAdded += completion.tags;
             outcome.counts.staleTags += completion.staleTags;
