@@ -78,6 +78,8 @@ struct TDeclaration {
     std::optional<TSpan> docComment;
     // 0 for top-level types, one more for each enclosing type.
     std::size_t depth = 0;
+
+    bool operator==(const TDeclaration&) const = default;
 };
 
 // Defaulted here, not on its declaration, so that it is user-provided.
@@ -93,6 +95,8 @@ struct TReadResult {
     // The package declaration, when there is one (kind Package, public, its name dotted): not
     // among the declarations, since javadoc takes its comment only in package-info.java.
     std::optional<TDeclaration> package;
+
+    bool operator==(const TReadResult&) const = default;
 };
 
 struct TReadOptions {
