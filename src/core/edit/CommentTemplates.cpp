@@ -67,8 +67,8 @@ std::string_view TMethodComment::Finish() {
 
 TSkeletonLines::TSkeletonLines(std::string& lines, std::string_view indent)
     : FLines(lines), FIndent(indent) {
-    Line("/**");
-    Line(" *");
+    Line("/**\r\n");
+    Line(" *\r\n");
 }
 
 void TSkeletonLines::Tag(std::string_view tag, std::string_view text) {
@@ -78,35 +78,29 @@ void TSkeletonLines::Tag(std::string_view tag, std::string_view text) {
     if (!text.empty()) {
         FLines += ' ';
         FLines += text;
+        // Only a text (an author's, a version's) can end in blanks, and the tag comes before
+        // it: the blanks taken off are the text's own.
+        while (IsBlank(FLines.back())) {
+            FLines.pop_back();
+        }
     }
-    EndLine();
+    FLines += kCrLf;
 }
 
 void TSkeletonLines::TypeParameterTag(std::string_view name) {
     FLines += FIndent;
     FLines += " * @param <";
     FLines += name;
-    FLines += '>';
-    EndLine();
+    FLines += ">\r\n";
 }
 
 void TSkeletonLines::Finish() {
-    Line(" */");
+    Line(" */\r\n");
 }
 
-void TSkeletonLines::Line(std::string_view text) {
+void TSkeletonLines::Line(std::string_view line) {
     FLines += FIndent;
-    FLines += text;
-    EndLine();
-}
-
-void TSkeletonLines::EndLine() {
-    // Every line holds more than blanks after its indentation ("*" at least), so the blanks
-    // taken off are the line's own.
-    while (IsBlank(FLines.back())) {
-        FLines.pop_back();
-    }
-    FLines += kCrLf;
+    FLines += line;
 }
 
 } // namespace quillmark

@@ -48,9 +48,8 @@ public:
     void Finish();
 
 private:
-    void Line(std::string_view text);
-    // Ends the line written since the indentation, without the blanks it ends with.
-    void EndLine();
+    // A fixed line after the indentation, its line end included.
+    void Line(std::string_view line);
 
     std::string& FLines;
     std::string_view FIndent;
