@@ -1,6 +1,7 @@
 #include "core/edit/CommentTemplates.h"
 
 #include "core/text/ByteClasses.h"
+#include "core/text/Lines.h"
 
 #include <string>
 
@@ -64,35 +65,42 @@ std::string_view TMethodComment::Finish() {
     return FText;
 }
 
-void TSkeletonLines::Begin(std::string_view indent) {
-    FIndent.assign(indent);
-    FText.clear();
-    Line("/**");
-    Line(" *");
+TSkeletonLines::TSkeletonLines(std::string& lines, std::string_view indent)
+    : FLines(lines), FIndent(indent) {
+    Line("/**\r\n");
+    Line(" *\r\n");
 }
 
 void TSkeletonLines::Tag(std::string_view tag, std::string_view text) {
-    std::string line = " * ";
-    line += tag;
+    FLines += FIndent;
+    FLines += " * ";
+    FLines += tag;
     if (!text.empty()) {
-        line += ' ';
-        line += text;
+        FLines += ' ';
+        FLines += text;
+        // Only a text (an author's, a version's) can end in blanks, and the tag comes before
+        // it: the blanks taken off are the text's own.
+        while (IsBlank(FLines.back())) {
+            FLines.pop_back();
+        }
     }
-    Line(line);
+    FLines += kCrLf;
 }
 
-std::string_view TSkeletonLines::Finish() {
-    Line(" */");
-    return FText;
+void TSkeletonLines::TypeParameterTag(std::string_view name) {
+    FLines += FIndent;
+    FLines += " * @param <";
+    FLines += name;
+    FLines += ">\r\n";
 }
 
-void TSkeletonLines::Line(std::string_view text) {
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    FText += FIndent;
-    FText += text;
-    FText += "\r\n";
+void TSkeletonLines::Finish() {
+    Line(" */\r\n");
+}
+
+void TSkeletonLines::Line(std::string_view line) {
+    FLines += FIndent;
+    FLines += line;
 }
 
 } // namespace quillmark

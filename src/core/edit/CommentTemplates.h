@@ -32,22 +32,27 @@ private:
     std::string FText;
 };
 
-// A doc comment skeleton under construction, written as precise mode writes it: whole lines at
-// one indentation, " *" leaders, and no line that ends in a blank.
+// A doc comment skeleton written as precise mode writes it, straight onto the end of a buffer
+// (a plan's new lines): whole lines at one indentation, " *" leaders, and no line that ends in
+// a blank.
 class TSkeletonLines {
 public:
-    // Starts a comment at the indentation (tabs or spaces) with its "/**" and " *" lines.
-    void Begin(std::string_view indent);
+    // Writes the comment's "/**" and " *" lines at the indentation (tabs or spaces), which must
+    // outlive it.
+    TSkeletonLines(std::string& lines, std::string_view indent);
     // One tag line: " * @param name", or " * @return" without a text.
     void Tag(std::string_view tag, std::string_view text = {});
-    // The whole comment with its " */" line; it stays valid until the next Begin.
-    std::string_view Finish();
+    // The tag line of a type parameter: " * @param <T>".
+    void TypeParameterTag(std::string_view name);
+    // Writes the " */" line that ends the comment.
+    void Finish();
 
 private:
-    void Line(std::string_view text);
+    // A fixed line after the indentation, its line end included.
+    void Line(std::string_view line);
 
-    std::string FIndent;
-    std::string FText;
+    std::string& FLines;
+    std::string_view FIndent;
 };
 
 } // namespace quillmark

@@ -29,6 +29,12 @@ public:
     // and an insertion at the same place as the previous edit follows it.
     void Replace(std::size_t start, std::size_t end, std::string_view lines);
     void Insert(std::size_t at, std::string_view lines) { Replace(at, at, lines); }
+    // The buffer of new lines, for the next edit's lines to be written onto its end in place
+    // rather than copied in: ReplaceByAppended or InsertAppended then appends the edit whose new
+    // lines are all that was written there since the last edit.
+    std::string& LinesToAppend() { return FLines; }
+    void ReplaceByAppended(std::size_t start, std::size_t end);
+    void InsertAppended(std::size_t at) { ReplaceByAppended(at, at); }
 
     const std::vector<TLineEdit>& Edits() const { return FEdits; }
     bool Empty() const { return FEdits.empty(); }

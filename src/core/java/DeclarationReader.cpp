@@ -40,7 +40,8 @@ struct TModifiers {
 // A type whose body is open.
 struct TTypeFrame {
     TDeclarationKind kind;
-    std::string name;
+    // The index of its declaration, which holds its name and a record's component names.
+    std::size_t declaration;
     TAccessLevel access;
     TAccessLevel level;
     // The depth of its members.
@@ -49,16 +50,17 @@ struct TTypeFrame {
     std::size_t openToken;
     // An enum's body before the ";" or "}" that ends its constants.
     bool inEnumConstants;
-    // A record's component names.
-    std::vector<std::string> components;
 };
 
 class TDeclarationReader {
 public:
+    // Reads into declarations, whose elements it writes over before it adds any, taking
+    // spare ones first (with the room of their strings and vectors) when it runs out of them.
     TDeclarationReader(std::string_view source, const TEscapedSource& escaped, TJavaLexer& lexer,
-                       bool namesByBytes)
+                       bool namesByBytes, std::vector<TDeclaration>& declarations,
+                       std::vector<TDeclaration>& spare)
         : FSource(source), FEscaped(escaped), FText(escaped.Text()), FLexer(lexer),
-          FNamesByBytes(namesByBytes) {
+          FNamesByBytes(namesByBytes), FDeclarations(declarations), FSpare(spare) {
         // A declaration for every few hundred bytes, as a rule.
         FDeclarations.reserve(source.size() / 256 + 4);
         FLexer.Token(0);
@@ -66,7 +68,13 @@ public:
 
     // Throws TReadFailure.
     void Run();
-    std::vector<TDeclaration> Take() { return std::move(FDeclarations); }
+    // Leaves the declarations read, or none, and moves the elements past them to the spare ones.
+    void Keep(bool read) {
+        const std::size_t count = read ? FCount : 0;
+        FSpare.insert(FSpare.end(), std::make_move_iterator(FDeclarations.begin() + count),
+                      std::make_move_iterator(FDeclarations.end()));
+        FDeclarations.resize(count);
+    }
     std::optional<TDeclaration> TakePackage() { return std::move(FPackage); }
 
 private:
@@ -107,7 +115,8 @@ private:
     }
     [[noreturn]] void FailHere() const { Fail(FPos); }
     void Expect(TWord word);
-    std::string ExpectName();
+    // A view of the name's text, which lasts as long as the reader.
+    std::string_view ExpectName();
     void SkipName();
 
     // Passing over.
@@ -139,15 +148,15 @@ private:
     bool AtContextualModifier() const;
     bool AtTypeDeclaration() const;
     void TypeDeclaration(std::size_t first, const TModifiers& modifiers);
-    std::vector<std::string> TypeParameters();
-    std::vector<std::string> FormalParameters();
+    void TypeParameters(std::vector<std::string>& names);
+    void FormalParameters(std::vector<std::string>& names);
     bool AtPlainParameter() const;
     void MethodRest(std::size_t declaration);
     void FieldRest(std::size_t declaration);
     std::size_t Add(TDeclarationKind kind, std::size_t first, const TModifiers& modifiers,
-                    std::string name);
+                    std::string_view name);
     void Fill(TDeclaration& declaration, TDeclarationKind kind, std::size_t first,
-              const TModifiers& modifiers, std::string name) const;
+              const TModifiers& modifiers, std::string_view name) const;
     TAccessLevel OwnAccess(TDeclarationKind kind, const TModifiers& modifiers,
                            const TTypeFrame* parent) const;
 
@@ -161,7 +170,12 @@ private:
     std::vector<TTypeFrame> FFrames;
     // The open brackets of SkipGroup, as token indices.
     std::vector<std::size_t> FOpen;
-    std::vector<TDeclaration> FDeclarations;
+    // The declarations read are its first FCount elements.
+    std::vector<TDeclaration>& FDeclarations;
+    std::vector<TDeclaration>& FSpare;
+    std::size_t FCount = 0;
+    // The type parameters of a member, read before its kind is known.
+    std::vector<std::string> FTypeParameters;
     std::optional<TDeclaration> FPackage;
 };
 
@@ -174,7 +188,7 @@ void TDeclarationReader::Run() {
         }
     }
     if (FModule) {
-        FDeclarations.clear();
+        FCount = 0;
         return;
     }
     if (!FFrames.empty()) {
@@ -189,10 +203,10 @@ void TDeclarationReader::Expect(TWord word) {
     Advance();
 }
 
-std::string TDeclarationReader::ExpectName() {
+std::string_view TDeclarationReader::ExpectName() {
     const std::string_view name = Peek();
     SkipName();
-    return std::string(name);
+    return name;
 }
 
 // A name that is passed over: no copy of it is made.
@@ -417,8 +431,8 @@ void TDeclarationReader::TopLevelItem() {
     const std::size_t first = FPos;
     const TModifiers modifiers = Modifiers();
     if (Is("package")) {
-        std::string name = PackageName();
-        Fill(FPackage.emplace(), TDeclarationKind::Package, first, modifiers, std::move(name));
+        const std::string name = PackageName();
+        Fill(FPackage.emplace(), TDeclarationKind::Package, first, modifiers, name);
         Expect(";");
     } else if (Is("module") || (Is("open") && Is("module", 1))) {
         FModule = true;
@@ -488,43 +502,47 @@ void TDeclarationReader::Member() {
         TypeDeclaration(first, modifiers);
         return;
     }
-    std::vector<std::string> typeParameters;
+    FTypeParameters.clear();
     if (Is("<")) {
-        typeParameters = TypeParameters();
+        TypeParameters(FTypeParameters);
     }
+    const auto takeTypeParameters = [this](std::size_t declaration) {
+        FDeclarations[declaration].typeParameters.assign(FTypeParameters.begin(),
+                                                         FTypeParameters.end());
+    };
     if (IsName() && Is("(", 1)) {
         const std::size_t constructor =
             Add(TDeclarationKind::Constructor, first, modifiers, ExpectName());
-        FDeclarations[constructor].typeParameters = std::move(typeParameters);
+        takeTypeParameters(constructor);
         MethodRest(constructor);
         return;
     }
-    if (frame.kind == TDeclarationKind::Record && typeParameters.empty() && IsName() &&
-        Is("{", 1) && Peek() == frame.name) {
+    if (frame.kind == TDeclarationKind::Record && FTypeParameters.empty() && IsName() &&
+        Is("{", 1) && Peek() == FDeclarations[frame.declaration].name) {
         const std::size_t constructor =
             Add(TDeclarationKind::Constructor, first, modifiers, ExpectName());
-        FDeclarations[constructor].parameters = frame.components;
+        FDeclarations[constructor].parameters = FDeclarations[frame.declaration].parameters;
         FDeclarations[constructor].returnsVoid = true;
         SkipGroup();
         return;
     }
     const bool isVoid = Is("void") && !Is("[", 1);
     SkipType();
-    std::string name = ExpectName();
+    const std::string_view name = ExpectName();
     if (Is("(")) {
         const bool element = frame.kind == TDeclarationKind::AnnotationType;
         const std::size_t method =
             Add(element ? TDeclarationKind::AnnotationElement : TDeclarationKind::Method, first,
-                modifiers, std::move(name));
-        FDeclarations[method].typeParameters = std::move(typeParameters);
+                modifiers, name);
+        takeTypeParameters(method);
         FDeclarations[method].returnsVoid = isVoid;
         MethodRest(method);
         return;
     }
-    if (!typeParameters.empty()) {
+    if (!FTypeParameters.empty()) {
         FailHere();
     }
-    FieldRest(Add(TDeclarationKind::Field, first, modifiers, std::move(name)));
+    FieldRest(Add(TDeclarationKind::Field, first, modifiers, name));
 }
 
 // The constants at the start of an enum's body, up to the ";" that ends them (passed over) or
@@ -618,10 +636,10 @@ void TDeclarationReader::TypeDeclaration(std::size_t first, const TModifiers& mo
     Advance();
     const std::size_t type = Add(kind, first, modifiers, ExpectName());
     if (Is("<")) {
-        FDeclarations[type].typeParameters = TypeParameters();
+        TypeParameters(FDeclarations[type].typeParameters);
     }
     if (kind == TDeclarationKind::Record) {
-        FDeclarations[type].parameters = FormalParameters();
+        FormalParameters(FDeclarations[type].parameters);
     }
     while (IsAnyOf({"extends", "implements", "permits"})) {
         Advance();
@@ -635,19 +653,18 @@ void TDeclarationReader::TypeDeclaration(std::size_t first, const TModifiers& mo
         FailHere();
     }
     const TDeclaration& declaration = FDeclarations[type];
-    FFrames.push_back({kind, declaration.name, declaration.access, declaration.level,
-                       declaration.depth + 1, FPos, kind == TDeclarationKind::Enum,
-                       declaration.parameters});
+    FFrames.push_back({kind, type, declaration.access, declaration.level, declaration.depth + 1,
+                       FPos, kind == TDeclarationKind::Enum});
     Advance();
 }
 
-// At "<": the names of the type parameters; their bounds are passed over.
-std::vector<std::string> TDeclarationReader::TypeParameters() {
-    std::vector<std::string> names;
+// At "<": the names of the type parameters, appended to names (an element of FDeclarations:
+// nothing this calls adds a declaration); their bounds are passed over.
+void TDeclarationReader::TypeParameters(std::vector<std::string>& names) {
     Advance();
     for (;;) {
         SkipAnnotations();
-        names.push_back(ExpectName());
+        names.emplace_back(ExpectName());
         if (Is("extends")) {
             Advance();
             SkipType();
@@ -662,19 +679,16 @@ std::vector<std::string> TDeclarationReader::TypeParameters() {
         Advance();
     }
     Expect(">");
-    return names;
 }
 
-// "(" ... ")": the parameter names, without a receiver parameter ("Foo this", "Outer.this").
-std::vector<std::string> TDeclarationReader::FormalParameters() {
-    std::vector<std::string> names;
+// "(" ... ")": the parameter names, without a receiver parameter ("Foo this", "Outer.this"),
+// appended to names as TypeParameters appends.
+void TDeclarationReader::FormalParameters(std::vector<std::string>& names) {
     Expect("(");
     if (Is(")")) {
         Advance();
-        return names;
+        return;
     }
-    // Enough for most lists at once.
-    names.reserve(4);
     for (;;) {
         if (AtPlainParameter()) {
             names.emplace_back(Peek(1));
@@ -693,7 +707,7 @@ std::vector<std::string> TDeclarationReader::FormalParameters() {
         if (Is("this")) {
             Advance();
         } else {
-            std::string name = ExpectName();
+            const std::string_view name = ExpectName();
             bool receiver = false;
             while (!receiver && Is(".")) {
                 Advance();
@@ -704,7 +718,7 @@ std::vector<std::string> TDeclarationReader::FormalParameters() {
                 if (Is(".")) {
                     FailHere();
                 }
-                names.push_back(std::move(name));
+                names.emplace_back(name);
                 SkipDimensions();
             }
         }
@@ -714,7 +728,6 @@ std::vector<std::string> TDeclarationReader::FormalParameters() {
         Advance();
     }
     Expect(")");
-    return names;
 }
 
 // At the most frequent shape of a parameter, a type of one word and a name before "," or ")":
@@ -729,7 +742,7 @@ bool TDeclarationReader::AtPlainParameter() const {
 // After a method's or constructor's name: parameters, brackets, throws, then a body, ";" or an
 // annotation element's default value.
 void TDeclarationReader::MethodRest(std::size_t declaration) {
-    FDeclarations[declaration].parameters = FormalParameters();
+    FormalParameters(FDeclarations[declaration].parameters);
     SkipDimensions();
     if (Is("throws")) {
         do {
@@ -760,7 +773,7 @@ void TDeclarationReader::FieldRest(std::size_t declaration) {
             break;
         }
         Advance();
-        FDeclarations[declaration].names.push_back(ExpectName());
+        FDeclarations[declaration].names.emplace_back(ExpectName());
     }
     Expect(";");
 }
@@ -791,21 +804,34 @@ TAccessLevel TDeclarationReader::OwnAccess(TDeclarationKind kind, const TModifie
 
 // Adds a declaration that begins at the token first; returns its index.
 std::size_t TDeclarationReader::Add(TDeclarationKind kind, std::size_t first,
-                                    const TModifiers& modifiers, std::string name) {
-    Fill(FDeclarations.emplace_back(), kind, first, modifiers, std::move(name));
-    return FDeclarations.size() - 1;
+                                    const TModifiers& modifiers, std::string_view name) {
+    if (FCount == FDeclarations.size()) {
+        if (FSpare.empty()) {
+            FDeclarations.emplace_back();
+        } else {
+            FDeclarations.push_back(std::move(FSpare.back()));
+            FSpare.pop_back();
+        }
+    }
+    Fill(FDeclarations[FCount], kind, first, modifiers, name);
+    return FCount++;
 }
 
-// A declaration that begins at the token first, made in place.
+// A declaration that begins at the token first, written over whatever declaration had been in
+// its place: every member is set, in the room its strings and vectors already have.
 void TDeclarationReader::Fill(TDeclaration& declaration, TDeclarationKind kind, std::size_t first,
-                              const TModifiers& modifiers, std::string name) const {
+                              const TModifiers& modifiers, std::string_view name) const {
     const TTypeFrame* parent = FFrames.empty() ? nullptr : &FFrames.back();
     const TToken& token = FLexer.Token(first);
     declaration.kind = kind;
+    declaration.name.assign(name);
+    declaration.names.clear();
     if (kind == TDeclarationKind::Field) {
-        declaration.names.push_back(name);
+        declaration.names.emplace_back(name);
     }
-    declaration.name = std::move(name);
+    declaration.typeParameters.clear();
+    declaration.parameters.clear();
+    declaration.thrown.clear();
     declaration.access = OwnAccess(kind, modifiers, parent);
     declaration.level = parent ? std::max(declaration.access, parent->level) : declaration.access;
     declaration.start = FEscaped.SourceOffset(token.start);
@@ -815,6 +841,7 @@ void TDeclarationReader::Fill(TDeclaration& declaration, TDeclarationKind kind, 
         first > 0 && FEscaped.SourceOffset(FLexer.Token(first - 1).end) > declaration.lineStart;
     declaration.returnsVoid = kind == TDeclarationKind::Constructor;
     declaration.isOverride = modifiers.isOverride;
+    declaration.docComment.reset();
     if (token.docComment != kNoComment) {
         const TComment& comment = FLexer.Comments()[token.docComment];
         declaration.docComment =
@@ -831,11 +858,14 @@ TReadResult ReadDeclarations(std::string_view source) {
 
 namespace {
 
-// Reads the source through escaped, its text as the lexer sees it.
-TReadResult Read(std::string_view source, const TEscapedSource& escaped,
-                 const TReadOptions& options) {
+// Reads the source through escaped, its text as the lexer sees it, into result; the room of
+// the declarations it held is reused, and that of any left over kept in spare.
+void ReadThrough(std::string_view source, const TEscapedSource& escaped,
+                 const TReadOptions& options, TReadResult& result,
+                 std::vector<TDeclaration>& spare) {
     TJavaLexer lexer(escaped.Text(), {options.markdownDocComments}, options.byteScan);
-    TDeclarationReader reader(source, escaped, lexer, options.namesByBytes);
+    TDeclarationReader reader(source, escaped, lexer, options.namesByBytes, result.declarations,
+                              spare);
     std::optional<std::size_t> stop;
     try {
         reader.Run();
@@ -849,21 +879,22 @@ TReadResult Read(std::string_view source, const TEscapedSource& escaped,
     if (!lexed.ok) {
         stop = lexed.errorOffset;
     }
-    TReadResult result;
-    if (stop) {
-        // Line numbers are only ever wanted for where reading stopped.
-        result.ok = false;
-        result.errorLine = TSourceLines(source).LineOf(escaped.SourceOffset(*stop));
-        return result;
-    }
-    result.declarations = reader.Take();
-    result.package = reader.TakePackage();
-    return result;
+    result.ok = !stop;
+    // Line numbers are only ever wanted for where reading stopped.
+    result.errorLine = stop ? TSourceLines(source).LineOf(escaped.SourceOffset(*stop)) : 0;
+    reader.Keep(result.ok);
+    result.package = result.ok ? reader.TakePackage() : std::nullopt;
 }
 
 } // namespace
 
 TReadResult ReadDeclarations(std::string_view source, const TReadOptions& options) {
+    TDeclarationReading reading;
+    reading.Read(source, options);
+    return reading.Take();
+}
+
+const TReadResult& TDeclarationReading::Read(std::string_view source, const TReadOptions& options) {
     // Inside a literal or comment, most escapes read as their characters do; anywhere else an
     // escape is a backslash, which no token holds, and the read fails. So a source with escapes
     // of that kind only is read as it stands first, without a translated copy or a mapping of
@@ -871,12 +902,13 @@ TReadResult ReadDeclarations(std::string_view source, const TReadOptions& option
     const bool escapes = source.find("\\u") != std::string_view::npos;
     if (!escapes ||
         (options.readInertEscapesAsTheyStand && !HoldsEscapesReadInsideLiterals(source))) {
-        TReadResult result = Read(source, TEscapedSource(source, false), options);
-        if (result.ok || !escapes) {
-            return result;
+        ReadThrough(source, TEscapedSource(source, false), options, FResult, FSpare);
+        if (FResult.ok || !escapes) {
+            return FResult;
         }
     }
-    return Read(source, TEscapedSource(source), options);
+    ReadThrough(source, TEscapedSource(source), options, FResult, FSpare);
+    return FResult;
 }
 
 } // namespace quillmark::java

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillmark::java {
@@ -41,6 +42,9 @@ struct TSpan {
 };
 
 struct TDeclaration {
+    // Made without zeroing it all first, as value-initialising it in a vector would.
+    TDeclaration();
+
     TDeclarationKind kind = TDeclarationKind::Class;
     // The first name for a field that declares several.
     std::string name;
@@ -74,7 +78,12 @@ struct TDeclaration {
     std::optional<TSpan> docComment;
     // 0 for top-level types, one more for each enclosing type.
     std::size_t depth = 0;
+
+    bool operator==(const TDeclaration&) const = default;
 };
+
+// Defaulted here, not on its declaration, so that it is user-provided.
+inline TDeclaration::TDeclaration() = default;
 
 struct TReadResult {
     bool ok = true;
@@ -86,6 +95,8 @@ struct TReadResult {
     // The package declaration, when there is one (kind Package, public, its name dotted): not
     // among the declarations, since javadoc takes its comment only in package-info.java.
     std::optional<TDeclaration> package;
+
+    bool operator==(const TReadResult&) const = default;
 };
 
 struct TReadOptions {
@@ -107,5 +118,21 @@ struct TReadOptions {
 // Never fails on a module declaration: it has no declarations.
 TReadResult ReadDeclarations(std::string_view source);
 TReadResult ReadDeclarations(std::string_view source, const TReadOptions& options);
+
+// Reads one source after another as ReadDeclarations does, keeping the room of the declarations
+// it read (their strings and vectors) for those of the next: once it has read a few sources, a
+// further one costs few allocations.
+class TDeclarationReading {
+public:
+    // The result stays valid until the next Read.
+    const TReadResult& Read(std::string_view source, const TReadOptions& options = {});
+    // The result of the last Read, taken over.
+    TReadResult Take() { return std::move(FResult); }
+
+private:
+    TReadResult FResult;
+    // Declarations past those of the last result, kept for their room.
+    std::vector<TDeclaration> FSpare;
+};
 
 } // namespace quillmark::java

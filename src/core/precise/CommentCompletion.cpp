@@ -513,7 +513,6 @@ struct TCommentCompleter::TBuffers {
     std::vector<TPlacedTag> placed;
     std::vector<TNewLine> newLines;
     std::string prefix;
-    std::string block;
 };
 
 TCommentCompleter::TCommentCompleter() : FBuffers(std::make_unique<TBuffers>()) {}
@@ -582,7 +581,8 @@ TCompletion TCommentCompleter::Plan(std::string_view text, const TDeclaration& d
         return completion;
     }
     std::string& prefix = FBuffers->prefix;
-    std::string& block = FBuffers->block;
+    // Each edit's lines are written straight onto the end of the plan's.
+    std::string& block = plan.LinesToAppend();
     // Where a missing tag goes: after the tag that comes last before it in the order, else
     // before the first one after it, else before the comment's first block tag (where its text
     // ends; a type's comment: before its closing line, after @author and @since), else before
@@ -620,7 +620,6 @@ TCompletion TCommentCompleter::Plan(std::string_view text, const TDeclaration& d
         return a.at != b.at ? a.at < b.at : a.wanted < b.wanted;
     });
     for (std::size_t i = 0; i < newLines.size();) {
-        block.clear();
         const std::size_t at = newLines[i].at;
         const bool split = shape.SplitsClosing() && at == shape.End();
         if (split) {
@@ -631,9 +630,9 @@ TCompletion TCommentCompleter::Plan(std::string_view text, const TDeclaration& d
         }
         if (split) {
             shape.AppendClose(block);
-            plan.Replace(shape.ClosingLine(), at, block);
+            plan.ReplaceByAppended(shape.ClosingLine(), at);
         } else {
-            plan.Insert(at, block);
+            plan.InsertAppended(at);
         }
     }
     return completion;

@@ -74,7 +74,7 @@ void WriteSkeleton(TSkeletonLines& lines, const TDeclaration& declaration, std::
                           declaration.kind == TDeclarationKind::Constructor;
     if (type || callable) {
         for (const std::string& name : declaration.typeParameters) {
-            lines.Tag("@param", "<" + name + ">");
+            lines.TypeParameterTag(name);
         }
     }
     if (callable || declaration.kind == TDeclarationKind::Record) {
@@ -111,8 +111,14 @@ TPreciseCounts& TPreciseCounts::operator+=(const TPreciseCounts& other) {
 TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view author,
                                     std::string_view version, java::TAccessLevel level,
                                     TEditPlan& plan, bool packageInfo) {
+    return TPrecisePlanner().Plan(text, author, version, level, plan, packageInfo);
+}
+
+TPreciseOutcome TPrecisePlanner::Plan(std::string_view text, std::string_view author,
+                                      std::string_view version, java::TAccessLevel level,
+                                      TEditPlan& plan, bool packageInfo) {
     TPreciseOutcome outcome;
-    const java::TReadResult read = java::ReadDeclarations(text);
+    const java::TReadResult& read = FReading.Read(text);
     if (!read.ok) {
         outcome.read = false;
         outcome.errorLine = read.errorLine;
@@ -120,14 +126,12 @@ TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view auth
     }
     const std::string oneLineAuthor = OnOneLine(author);
     const std::string oneLineVersion = OnOneLine(version);
-    TSkeletonLines lines;
-    TCommentCompleter completer;
     const auto planFor = [&](const TDeclaration& declaration) {
         if (!Wanted(declaration, level)) {
             return;
         }
         if (declaration.docComment && Documents(text, *declaration.docComment)) {
-            const TCompletion completion = completer.Plan(text, declaration, plan);
+            const TCompletion completion = FCompleter.Plan(text, declaration, plan);
             outcome.counts.completed += completion.tags > 0 ? 1 : 0;
             outcome.counts.tagsAdded += completion.tags;
             outcome.counts.staleTags += completion.staleTags;
@@ -141,9 +145,10 @@ TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view auth
             ++outcome.counts.sharedLine;
             return;
         }
-        lines.Begin(indent);
+        TSkeletonLines lines(plan.LinesToAppend(), indent);
         WriteSkeleton(lines, declaration, oneLineAuthor, oneLineVersion);
-        plan.Insert(declaration.lineStart, lines.Finish());
+        lines.Finish();
+        plan.InsertAppended(declaration.lineStart);
         ++outcome.counts.added;
     };
     // The package declaration comes first in the text; javadoc reads its comment only in

@@ -5,6 +5,7 @@
 
 #include "core/edit/EditPlan.h"
 #include "core/java/JavaDeclarations.h"
+#include "core/precise/CommentCompletion.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,5 +47,22 @@ struct TPreciseOutcome {
 TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view author,
                                     std::string_view version, java::TAccessLevel level,
                                     TEditPlan& plan, bool packageInfo = false);
+
+// Plans one text after another as PlanPreciseComments does, keeping the room of the reader's
+// declarations and of the completer's buffers from one text to the next. A copy starts with
+// room of its own: what it keeps is room, not state.
+class TPrecisePlanner {
+public:
+    TPrecisePlanner() = default;
+    TPrecisePlanner(const TPrecisePlanner&) {}
+    TPrecisePlanner& operator=(const TPrecisePlanner&) { return *this; }
+
+    TPreciseOutcome Plan(std::string_view text, std::string_view author, std::string_view version,
+                         java::TAccessLevel level, TEditPlan& plan, bool packageInfo = false);
+
+private:
+    java::TDeclarationReading FReading;
+    TCommentCompleter FCompleter;
+};
 
 } // namespace quillmark

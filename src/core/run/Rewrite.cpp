@@ -82,8 +82,8 @@ TRewrite TFileRewriter::Rewrite(std::string input, std::string_view fileName) {
     document.SetText(keep ? input : std::move(input));
     if (FMode == TCommentMode::Precise) {
         const TPreciseOutcome outcome =
-            PlanPreciseComments(document.Text(), FAuthor, FVersion, FLevel, rewrite.plan,
-                                NamedAs(fileName, "package-info.java"));
+            FPrecisePlanner.Plan(document.Text(), FAuthor, FVersion, FLevel, rewrite.plan,
+                                 NamedAs(fileName, "package-info.java"));
         if (!outcome.read) {
             // A file the reader cannot follow is not guessed at: it stays as it is.
             rewrite.unreadableLine = outcome.errorLine;

@@ -114,6 +114,7 @@ private:
     java::TAccessLevel FLevel;
     TLineEndMode FLineEnds;
     TCarefulMode FCareful;
+    TPrecisePlanner FPrecisePlanner;
     TPreciseCounts FPrecise;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/careful/CarefulMode.h"
 #include "core/coarse/CommentPass.h"
+#include "core/edit/EditPlan.h"
 #include "support/CaseName.h"
 #include "support/RandomText.h"
 #include "support/Rewrites.h"
@@ -150,6 +151,29 @@ TEST(KeepLineEnds, IsTheInputWithTheDefaultPassesLinesInserted) {
             << "seed " << seed;
         ASSERT_EQ(kept.changed, !kept.plan.Empty());
     }
+}
+
+TEST(EditPlan, LinesWrittenInPlaceMakeTheEditsOfLinesHandedIn) {
+    struct TEdit {
+        std::size_t start;
+        std::size_t end;
+        std::string_view lines;
+    };
+    // Insertions, an empty one and replacements, one of them by nothing.
+    const std::vector<TEdit> edits = {{0, 0, "/**\r\n */\r\n"},
+                                      {0, 0, ""},
+                                      {5, 12, " * @param x\r\n"},
+                                      {12, 20, ""},
+                                      {20, 20, "a\r\nb\r\n"}};
+    TEditPlan handedIn;
+    TEditPlan inPlace;
+    for (const TEdit& edit : edits) {
+        handedIn.Replace(edit.start, edit.end, edit.lines);
+        inPlace.LinesToAppend() += edit.lines;
+        edit.start == edit.end ? inPlace.InsertAppended(edit.start)
+                               : inPlace.ReplaceByAppended(edit.start, edit.end);
+    }
+    EXPECT_EQ(inPlace, handedIn);
 }
 
 } // namespace

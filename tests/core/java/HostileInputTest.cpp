@@ -1,7 +1,8 @@
 // Input that is not Java, or barely: random bytes, truncated and bracket-strewn sources, and
 // megabytes of open brackets or comment starts. The reader must end without crashing, in time
 // linear in the size (no stack that grows with nesting), and whatever it reports must begin at
-// a token: never inside a comment or a literal.
+// a token: never inside a comment or a literal. One reading of such sources one after another
+// reads each as a reading of it alone does.
 #include "DeclarationSummary.h"
 #include "JavaSample.h"
 #include "core/java/JavaDeclarations.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -93,6 +95,26 @@ TEST(HostileInput, TheSampleReadsWhole) {
 TEST(HostileInput, EveryTruncationOfASource) {
     for (std::size_t size = 0; size <= kSample.size(); ++size) {
         CheckRead(kSample.substr(0, size));
+    }
+}
+
+TEST(HostileInput, OneReadingOfSourceAfterSourceReadsEachAsAlone) {
+    // Truncations of the sample read and fail, with more declarations or fewer than the source
+    // before; among them a package, a module and escapes that are read translated.
+    std::vector<std::string> sources = {"package a.b;\nclass P<T> { void m(int x) throws E {} }",
+                                        "module m { requires a; }",
+                                        "class \\u0041 { int \\u0062, c; void m(int \\u0078) {} }"};
+    for (std::size_t size = kSample.size(); size > 0; size -= std::min<std::size_t>(size, 7)) {
+        sources.emplace_back(kSample.substr(0, size));
+    }
+    sources.emplace_back(kSample);
+    TDeclarationReading reading;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& source : sources) {
+            SCOPED_TRACE(source);
+            ASSERT_EQ(reading.Read(source), ReadDeclarations(source));
+        }
+        std::reverse(sources.begin(), sources.end());
     }
 }
 
