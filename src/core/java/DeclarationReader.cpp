@@ -859,11 +859,13 @@ TReadResult ReadDeclarations(std::string_view source) {
 namespace {
 
 // Reads the source through escaped, its text as the lexer sees it, into result; the room of
-// the declarations it held is reused, and that of any left over kept in spare.
+// the declarations it held is reused, and that of any left over kept in spare. The lexer's
+// tokens and comments go where lexRoom's went, and are handed back in it.
 void ReadThrough(std::string_view source, const TEscapedSource& escaped,
-                 const TReadOptions& options, TReadResult& result,
-                 std::vector<TDeclaration>& spare) {
-    TJavaLexer lexer(escaped.Text(), {options.markdownDocComments}, options.byteScan);
+                 const TReadOptions& options, TReadResult& result, std::vector<TDeclaration>& spare,
+                 TLexResult& lexRoom) {
+    TJavaLexer lexer(escaped.Text(), {options.markdownDocComments}, options.byteScan,
+                     std::move(lexRoom));
     TDeclarationReader reader(source, escaped, lexer, options.namesByBytes, result.declarations,
                               spare);
     std::optional<std::size_t> stop;
@@ -884,6 +886,7 @@ void ReadThrough(std::string_view source, const TEscapedSource& escaped,
     result.errorLine = stop ? TSourceLines(source).LineOf(escaped.SourceOffset(*stop)) : 0;
     reader.Keep(result.ok);
     result.package = result.ok ? reader.TakePackage() : std::nullopt;
+    lexRoom = lexer.TakeResult();
 }
 
 } // namespace
@@ -894,7 +897,19 @@ TReadResult ReadDeclarations(std::string_view source, const TReadOptions& option
     return reading.Take();
 }
 
+TDeclarationReading::TDeclarationReading() : FLexed(std::make_unique<TLexResult>()) {}
+
+TDeclarationReading::~TDeclarationReading() = default;
+
+TDeclarationReading::TDeclarationReading(TDeclarationReading&&) noexcept = default;
+
+TDeclarationReading& TDeclarationReading::operator=(TDeclarationReading&&) noexcept = default;
+
 const TReadResult& TDeclarationReading::Read(std::string_view source, const TReadOptions& options) {
+    if (FLexed == nullptr) {
+        // Moved from: a reading begins anew.
+        FLexed = std::make_unique<TLexResult>();
+    }
     // Inside a literal or comment, most escapes read as their characters do; anywhere else an
     // escape is a backslash, which no token holds, and the read fails. So a source with escapes
     // of that kind only is read as it stands first, without a translated copy or a mapping of
@@ -902,12 +917,12 @@ const TReadResult& TDeclarationReading::Read(std::string_view source, const TRea
     const bool escapes = source.find("\\u") != std::string_view::npos;
     if (!escapes ||
         (options.readInertEscapesAsTheyStand && !HoldsEscapesReadInsideLiterals(source))) {
-        ReadThrough(source, TEscapedSource(source, false), options, FResult, FSpare);
+        ReadThrough(source, TEscapedSource(source, false), options, FResult, FSpare, *FLexed);
         if (FResult.ok || !escapes) {
             return FResult;
         }
     }
-    ReadThrough(source, TEscapedSource(source), options, FResult, FSpare);
+    ReadThrough(source, TEscapedSource(source), options, FResult, FSpare, *FLexed);
     return FResult;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,8 +123,15 @@ TReadResult ReadDeclarations(std::string_view source, const TReadOptions& option
 // Reads one source after another as ReadDeclarations does, keeping the room of the declarations
 // it read (their strings and vectors) for those of the next: once it has read a few sources, a
 // further one costs few allocations.
+struct TLexResult;
+
 class TDeclarationReading {
 public:
+    TDeclarationReading();
+    ~TDeclarationReading();
+    TDeclarationReading(TDeclarationReading&&) noexcept;
+    TDeclarationReading& operator=(TDeclarationReading&&) noexcept;
+
     // The result stays valid until the next Read.
     const TReadResult& Read(std::string_view source, const TReadOptions& options = {});
     // The result of the last Read, taken over.
@@ -133,6 +141,8 @@ private:
     TReadResult FResult;
     // Declarations past those of the last result, kept for their room.
     std::vector<TDeclaration> FSpare;
+    // The last lexer's tokens and comments, kept for their room.
+    std::unique_ptr<TLexResult> FLexed;
 };
 
 } // namespace quillmark::java

@@ -350,8 +350,13 @@ private:
 
 } // namespace
 
-TJavaLexer::TJavaLexer(std::string_view text, const TLexOptions& options, detail::TByteScan scan)
+TJavaLexer::TJavaLexer(std::string_view text, const TLexOptions& options, detail::TByteScan scan,
+                       TLexResult room)
     : FText(text), FOptions(options), FLookMask(detail::LookMaskOf(scan)) {
+    FResult.tokens = std::move(room.tokens);
+    FResult.comments = std::move(room.comments);
+    FResult.tokens.clear();
+    FResult.comments.clear();
     // Bodies are mostly passed over by their bytes: a token for every 24 bytes is plenty.
     FResult.tokens.reserve(text.size() / 24 + 16);
 }

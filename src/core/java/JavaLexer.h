@@ -62,9 +62,11 @@ struct TLexOptions {
 class TJavaLexer {
 public:
     // scan is how SkipBracketed finds the bytes it looks at: the fastest this CPU runs unless a
-    // test or a benchmark asks for another.
+    // test or a benchmark asks for another. room is a result whose vectors are taken over,
+    // emptied, for the room they have: a reader of one file after another hands back each
+    // TakeResult, so that tokens are written where the last file's were.
     TJavaLexer(std::string_view text, const TLexOptions& options,
-               detail::TByteScan scan = detail::FastestByteScan());
+               detail::TByteScan scan = detail::FastestByteScan(), TLexResult room = {});
 
     // The token at index, lexing up to it; past the End token (or after an error), the End
     // token. The reference lasts until the next call that lexes further.
