@@ -136,6 +136,19 @@ struct TWhitespace {
 #endif
 };
 
+// The bytes of kQuotedBits.
+struct TQuotedPlain {
+    static constexpr const TEightBits& kBits = kQuotedBits;
+#if defined(__SSE2__)
+    static __m128i Of(__m128i bytes) {
+        const __m128i quotes = _mm_or_si128(IsByte(bytes, '"'), IsByte(bytes, '\''));
+        const __m128i ends = _mm_or_si128(IsByte(bytes, '\r'), IsByte(bytes, '\n'));
+        return _mm_andnot_si128(_mm_or_si128(_mm_or_si128(quotes, ends), IsByte(bytes, '\\')),
+                                _mm_set1_epi8(-1));
+    }
+#endif
+};
+
 // Past the bytes of TClass from offset on: 16 at a time while 16 are left, then through its
 // tables.
 template <class TClass> std::size_t SpanOf(std::string_view text, std::size_t offset) {
@@ -564,8 +577,8 @@ std::size_t TJavaLexer::PastUnicodeEscapes(std::size_t offset) const {
 // Past a string or character literal, or npos: a backslash escapes the next byte; a line end
 // before the closing quote is an error.
 std::size_t TJavaLexer::QuotedEnd(unsigned char quote) const {
-    for (std::size_t i = SpanOfBits(FText, FPos + 1, kQuotedBits); i < FText.size();
-         i = SpanOfBits(FText, i + 1, kQuotedBits)) {
+    for (std::size_t i = SpanOf<TQuotedPlain>(FText, FPos + 1); i < FText.size();
+         i = SpanOf<TQuotedPlain>(FText, i + 1)) {
         const unsigned char c = At(i);
         if (IsLineEnd(c)) {
             break;

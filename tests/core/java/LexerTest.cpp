@@ -93,9 +93,9 @@ TEST(Lexer, MarksTheWordsTheReaderLooksFor) {
     }
 }
 
-// Identifiers and whitespace are passed over many bytes at a time: each byte value, at every
-// offset of a run that spans several blocks of 16 bytes and ends at the text's end or before
-// more text, continues the run exactly when its class says so.
+// Identifiers, whitespace and literals are passed over many bytes at a time: each byte value, at
+// every offset of a run that spans several blocks of 16 bytes and ends at the text's end or
+// before more text, continues the run exactly when its class says so.
 TEST(Lexer, EveryByteContinuesARunOrEndsItAsItsClassSays) {
     constexpr std::size_t kRun = 40;
     for (const std::string_view after : {"", " z                    "}) {
@@ -114,6 +114,17 @@ TEST(Lexer, EveryByteContinuesARunOrEndsItAsItsClassSays) {
                 // The next token begins where the blanks end, or the error does.
                 const std::size_t next = result.ok ? result.tokens[1].start : result.errorOffset;
                 EXPECT_EQ(next, IsWhitespace(byte) ? kRun + 1 : at);
+
+                std::string literal = "\"" + std::string(kRun, 'a') + "\"" + std::string(after);
+                literal[at] = static_cast<char>(byte);
+                const TLexResult quoted = LexJava(literal);
+                if (byte == '"') {
+                    EXPECT_EQ(quoted.tokens[0].end, at + 1);
+                } else if (IsLineEnd(byte) || (byte == '\\' && at == kRun)) {
+                    EXPECT_FALSE(quoted.ok);
+                } else {
+                    EXPECT_EQ(quoted.tokens[0].end, kRun + 2);
+                }
             }
         }
     }
