@@ -467,7 +467,15 @@ std::size_t TJavaLexer::LineEnd(std::size_t offset) const {
     return LineEndFrom(FText, offset);
 }
 
+// Most tokens follow the one before with no whitespace or a single blank between them.
 void TJavaLexer::Whitespace() {
+    if (!IsWhitespace(At(FPos))) {
+        return;
+    }
+    if (At(FPos) == ' ' && !IsWhitespace(At(FPos + 1))) {
+        ++FPos;
+        return;
+    }
     FPos = SpanOf<TWhitespace>(FText, FPos);
 }
 
