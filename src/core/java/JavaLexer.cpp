@@ -194,7 +194,7 @@ constexpr std::array<char, 32> kFirstBytes = MakeFirstBytes();
 
 // WordIdOf for the token [start, end) of text, without a branch on its length or bytes where 16
 // bytes from start lie in the text, as they do for nearly every token.
-TWordId WordIdIn(std::string_view text, std::size_t start, std::size_t end) {
+inline TWordId WordIdIn(std::string_view text, std::size_t start, std::size_t end) {
     const std::string_view token(text.data() + start, end - start);
 #if defined(__SSE2__)
     if (start + 16 <= text.size()) [[likely]] {
@@ -452,9 +452,13 @@ bool TJavaLexer::Fail(std::size_t offset) {
 
 // An identifier or operator comes with the id of its text.
 void TJavaLexer::Push(TTokenKind kind, std::size_t end) {
-    const TWordId word = kind == TTokenKind::Identifier || kind == TTokenKind::Operator
-                             ? WordIdIn(FText, FPos, end)
-                             : kNoWord;
+    PushWord(kind, end,
+             kind == TTokenKind::Identifier || kind == TTokenKind::Operator
+                 ? WordIdIn(FText, FPos, end)
+                 : kNoWord);
+}
+
+inline void TJavaLexer::PushWord(TTokenKind kind, std::size_t end, TWordId word) {
     if (FResult.tokens.size() == FResult.tokens.capacity()) [[unlikely]] {
         Grow();
     }
@@ -481,7 +485,15 @@ std::size_t TJavaLexer::LineEnd(std::size_t offset) const {
     return LineEndFrom(FText, offset);
 }
 
+// Most tokens follow the one before with no whitespace or a single blank between them.
 void TJavaLexer::Whitespace() {
+    if (!IsWhitespace(At(FPos))) {
+        return;
+    }
+    if (At(FPos) == ' ' && !IsWhitespace(At(FPos + 1))) {
+        ++FPos;
+        return;
+    }
     FPos = SpanOf<TWhitespace>(FText, FPos);
 }
 
@@ -535,7 +547,8 @@ bool TJavaLexer::BlockComment() {
 }
 
 void TJavaLexer::Identifier() {
-    Push(TTokenKind::Identifier, SpanOf<TIdentifierPart>(FText, FPos + 1));
+    const std::size_t end = SpanOf<TIdentifierPart>(FText, FPos + 1);
+    PushWord(TTokenKind::Identifier, end, WordIdIn(FText, FPos, end));
 }
 
 // Digits, letters, '_' and '.', and a sign right after an exponent's letter (e or E in a
@@ -623,8 +636,16 @@ bool TJavaLexer::Literal(std::size_t end) {
     return true;
 }
 
+// Most operators are one byte long, as the second byte tells: only '=', '>' or the first byte
+// again may make an operator longer.
 void TJavaLexer::Operator() {
-    Push(TTokenKind::Operator, FPos + OperatorLength(At(FPos), At(FPos + 1), At(FPos + 2)));
+    const unsigned char first = At(FPos);
+    const unsigned char second = At(FPos + 1);
+    if (second != '=' && second != '>' && second != first) [[likely]] {
+        PushWord(TTokenKind::Operator, FPos + 1, keywords::kOneByteWords[first]);
+        return;
+    }
+    Push(TTokenKind::Operator, FPos + OperatorLength(first, second, At(FPos + 2)));
 }
 
 // At the byte after an opening bracket: up to the bracket that matches it, by bytes. Only

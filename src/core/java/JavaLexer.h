@@ -113,6 +113,7 @@ private:
     bool SlashStart();
     bool Fail(std::size_t offset);
     void Push(TTokenKind kind, std::size_t end);
+    void PushWord(TTokenKind kind, std::size_t end, TWordId word);
     [[gnu::noinline]] void Grow();
     void AddComment(std::size_t end, bool doc);
 
