@@ -165,7 +165,7 @@ template <class TClass> std::size_t SpanOf(std::string_view text, std::size_t of
     return SpanOfBits(text, offset, TClass::kBits);
 }
 
-// The words zero-padded to 16 bytes, so that a token is compared with one by one vector
+// The words zero-padded to 16 bytes, so that a token is compared with a word by a single vector
 // comparison instead of a loop over its length.
 constexpr std::array<std::array<char, 16>, keywords::kWords.size()> MakePaddedWords() {
     std::array<std::array<char, 16>, keywords::kWords.size()> padded{};
@@ -192,8 +192,9 @@ constexpr std::array<char, 32> MakeFirstBytes() {
 
 constexpr std::array<char, 32> kFirstBytes = MakeFirstBytes();
 
-// WordIdOf for the token [start, end) of text, without a branch on its length or bytes where 16
-// bytes from start lie in the text, as they do for nearly every token.
+// WordIdOf for the token [start, end) of text. Where the 16 bytes from start lie in the text, as
+// they do for nearly every token, with no branch on the token's length or bytes: the bytes past
+// the token are masked off.
 inline TWordId WordIdIn(std::string_view text, std::size_t start, std::size_t end) {
     const std::string_view token(text.data() + start, end - start);
 #if defined(__SSE2__)
