@@ -31,4 +31,24 @@ using TJobStep = std::function<void(std::size_t entry, std::size_t worker)>;
 TJobsOutcome RunJobs(std::size_t count, std::size_t jobs,
                      const std::function<bool()>& stopRequested, const TJobStep& step);
 
+// The three steps of a run whose results are used in list order: prepare decides what an entry
+// needs from the entries before it (called in list order, one entry at a time), compute does the
+// work (on any worker, several at once; worker as for TJobStep), and deliver uses the result
+// (called in list order on the calling thread, and gives false to end the run there).
+struct TOrderedSteps {
+    std::function<void(std::size_t entry)> prepare;
+    std::function<void(std::size_t entry, std::size_t worker)> compute;
+    std::function<bool(std::size_t entry)> deliver;
+};
+
+// Runs the steps over the entries 0 .. count - 1: with one job, prepare, compute and deliver of
+// each entry in turn on the calling thread; with more, jobs helper threads prepare and compute
+// while the calling thread delivers each entry once it and all before it are computed. No entry
+// is prepared more than window entries ahead of the next to deliver, so that a result waits in
+// slot entry % window until it is delivered. Once deliver gives false or a step throws, no entry
+// is claimed any more, the steps in work complete, and the first failure in list order is
+// thrown again (a failing entry is not delivered, nor is any after it).
+void RunOrderedJobs(std::size_t count, std::size_t jobs, std::size_t window,
+                    const TOrderedSteps& steps);
+
 } // namespace quillmark

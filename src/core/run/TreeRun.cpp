@@ -1,5 +1,6 @@
 #include "core/run/TreeRun.h"
 
+#include "core/run/LoadJobs.h"
 #include "core/run/Rewrite.h"
 #include "core/run/RewrittenFiles.h"
 #include "core/run/vxUtils.h"
@@ -10,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace quillmark {
 
@@ -97,37 +99,59 @@ void DiffListed(const TRunSettings& settings, const TStringList& files,
                 const std::function<bool(std::size_t entry)>& next,
                 const std::function<std::string(std::size_t entry)>& diffName,
                 const TDiffSink& sink) {
-    TFileRewriter rewriter(settings);
+    // One rewriter for each worker: each keeps the room of the files it read for the next.
+    const std::size_t jobs = std::max<std::size_t>(1, settings.jobs);
+    std::vector<TFileRewriter> rewriters(jobs, TFileRewriter(settings));
     // A name shown once is not shown again: a link to a file of the tree shows as that file.
     // Nor is a file the run has already written under another name that leads to it through
     // symbolic links (a link out of its tree and its target, both listed), as the run writes it
     // once. Hard links are names of their own: the save writes the file once and every one of
-    // its names changes, so each shows the change.
+    // its names changes, so each shows the change. Which name shows is decided in list order,
+    // before its diff is made.
     std::unordered_set<std::string> shown;
     std::unordered_set<std::string> written;
     TResolvedNames resolvedNames;
-    for (std::size_t i = 0; i < files.Count(); ++i) {
-        if (!next(i)) {
-            return;
-        }
-        const std::string fileName(files.Strings(i));
-        std::string rel = diffName(i);
-        const std::string resolved = resolvedNames.Of(fileName);
+    // The files whose diffs are made ahead of the one shown next, each in its slot.
+    struct TSlot {
+        std::string fileName;
+        std::string rel;
+        bool shows = false;
         TFileDiff diff;
+    };
+    const std::size_t window = 4 * jobs;
+    std::vector<TSlot> slots(window);
+    TOrderedSteps steps;
+    steps.prepare = [&](std::size_t entry) {
+        TSlot& slot = slots[entry % window];
+        slot.fileName = files.Strings(entry);
+        slot.rel = diffName(entry);
+        const std::string resolved = resolvedNames.Of(slot.fileName);
+        slot.shows =
+            shown.insert(slot.rel).second && (resolved.empty() || written.insert(resolved).second);
+        slot.diff = {};
+    };
+    steps.compute = [&](std::size_t entry, std::size_t worker) {
+        TSlot& slot = slots[entry % window];
         try {
-            if (shown.insert(rel).second && (resolved.empty() || written.insert(resolved).second)) {
-                diff = DiffFile(fileName, rel, rewriter, nullptr);
+            if (slot.shows) {
+                slot.diff = DiffFile(slot.fileName, slot.rel, rewriters[worker], nullptr);
             }
         } catch (...) {
-            if (!settings.goOnAfterFailure) {
-                throw;
-            }
-            diff.failure = std::current_exception();
+            slot.diff.failure = std::current_exception();
         }
-        if (!sink(fileName, diff)) {
-            return;
+    };
+    // A file's turn comes (next) before its failure ends the run, as in a run on one thread.
+    steps.deliver = [&](std::size_t entry) {
+        const TSlot& slot = slots[entry % window];
+        if (!next(entry)) {
+            return false;
         }
-    }
+        if (slot.diff.failure && !settings.goOnAfterFailure) {
+            std::rethrow_exception(slot.diff.failure);
+        }
+        return sink(slot.fileName, slot.diff);
+    };
+    RunOrderedJobs(files.Count(), jobs, window, steps);
 }
 
 bool Always(std::size_t) {

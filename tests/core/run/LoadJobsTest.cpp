@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -115,6 +117,90 @@ TEST(RunJobs, OfTwoFailuresTheFirstInListOrderIsKept) {
         if (jobs == 2) {
             EXPECT_EQ(outcome.completed, 4u);
         }
+    }
+}
+
+// The steps of an ordered run that records what it was given, each result in a slot of the
+// window as the run asks.
+struct TOrderedRecord {
+    explicit TOrderedRecord(std::size_t window) : slots(window) {}
+
+    TOrderedSteps Steps() {
+        TOrderedSteps steps;
+        steps.prepare = [this](std::size_t entry) {
+            prepared.push_back(entry);
+            slots[entry % slots.size()] = -1;
+        };
+        steps.compute = [this](std::size_t entry, std::size_t) {
+            if (entry == failing) {
+                throw std::runtime_error("entry " + std::to_string(entry) + " failed");
+            }
+            slots[entry % slots.size()] = static_cast<int>(entry) * 10;
+        };
+        steps.deliver = [this](std::size_t entry) {
+            delivered.push_back(slots[entry % slots.size()]);
+            return entry != lastWanted;
+        };
+        return steps;
+    }
+
+    std::vector<int> slots;
+    std::vector<std::size_t> prepared;
+    std::vector<int> delivered;
+    std::size_t failing = SIZE_MAX;
+    std::size_t lastWanted = SIZE_MAX;
+};
+
+std::vector<int> TimesTen(std::size_t count) {
+    std::vector<int> values;
+    for (std::size_t entry = 0; entry < count; ++entry) {
+        values.push_back(static_cast<int>(entry) * 10);
+    }
+    return values;
+}
+
+TEST(RunOrderedJobs, DeliversEveryResultInListOrderFromASmallWindow) {
+    for (const std::size_t count : {0u, 1u, 7u, 200u}) {
+        for (const std::size_t jobs : {1u, 2u, 8u}) {
+            for (const std::size_t window : {1u, 3u, 32u}) {
+                TOrderedRecord record(window);
+                RunOrderedJobs(count, jobs, window, record.Steps());
+                EXPECT_EQ(record.delivered, TimesTen(count))
+                    << count << " entries, " << jobs << " jobs, window " << window;
+                std::vector<std::size_t> inOrder(count);
+                for (std::size_t entry = 0; entry < count; ++entry) {
+                    inOrder[entry] = entry;
+                }
+                EXPECT_EQ(record.prepared, inOrder);
+            }
+        }
+    }
+}
+
+TEST(RunOrderedJobs, AFailureOrARefusalEndsTheRunInListOrder) {
+    for (const std::size_t jobs : {1u, 4u}) {
+        TOrderedRecord failed(8);
+        failed.failing = 5;
+        EXPECT_THROW(
+            {
+                try {
+                    RunOrderedJobs(50, jobs, 8, failed.Steps());
+                } catch (const std::runtime_error& e) {
+                    EXPECT_STREQ(e.what(), "entry 5 failed");
+                    throw;
+                }
+            },
+            std::runtime_error);
+        // The entries before the failing one are delivered, none from it on.
+        EXPECT_EQ(failed.delivered, TimesTen(5)) << jobs << " jobs";
+        // Nothing is prepared more than a window ahead of what was delivered.
+        EXPECT_LE(failed.prepared.size(), 5u + 8u);
+
+        TOrderedRecord refused(8);
+        refused.lastWanted = 9;
+        RunOrderedJobs(50, jobs, 8, refused.Steps());
+        EXPECT_EQ(refused.delivered, TimesTen(10)) << jobs << " jobs";
+        EXPECT_LE(refused.prepared.size(), 10u + 8u);
     }
 }
 
