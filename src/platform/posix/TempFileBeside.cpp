@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdio> // RENAME_EXCHANGE
 
 namespace quillmark {
 
@@ -52,6 +53,28 @@ bool TTempFileBeside::RenameOver(const char* target) {
     }
     FOwned = false;
     return true;
+}
+
+TTempFileBeside::TExchange TTempFileBeside::ExchangeWith(const char* target) {
+    if (ExchangeNames(FPlace, FName.c_str(), target) == 0) {
+        FOwned = false;
+        return TExchange::Done;
+    }
+    // EINVAL or EOPNOTSUPP: a file system without the exchange; ENOSYS: a system without it.
+    return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? TExchange::Unsupported
+                                                                    : TExchange::Failed;
+}
+
+int ExchangeNames(const TPlace& place, const char* a, const char* b) {
+#ifdef RENAME_EXCHANGE
+    return PosixCalls().Renameat2(place.Folder(), a, place.Folder(), b, RENAME_EXCHANGE);
+#else
+    (void)place;
+    (void)a;
+    (void)b;
+    errno = ENOSYS;
+    return -1;
+#endif
 }
 
 #ifdef O_TMPFILE

@@ -73,6 +73,10 @@ public:
         errno = EBUSY;
         return -1;
     }
+    int Renameat2(int, const char*, int, const char*, unsigned) override {
+        errno = EBUSY;
+        return -1;
+    }
 };
 
 TEST(FileStreams, ReadOfAMissingFileFailsWithItsName) {
@@ -147,7 +151,8 @@ TEST(FileStreams, FullDiskFailsAndKeepsTheOldContent) {
 // The calls a save makes that a fault can hit.
 enum class TCall {
     Write,         // a write at the file position: the temporary file, the backup
-    Pwrite,        // a write at an offset: the in-place write and the putting back
+    Append,        // a write at the file's end: the growth of a file written in place
+    Pwrite,        // a write at an offset: the head in place and the putting back
     PwriteAtStart, // the same at offset 0 only: the head of the file
     Create,        // a new file in the folder, named or not
     Rename,
@@ -165,7 +170,10 @@ class TFaults : public TPosixCalls {
 public:
     explicit TFaults(std::vector<TFault> faults) : faults_(std::move(faults)) {}
     ssize_t Write(int fd, const void* buffer, size_t size) override {
-        return Hit(TCall::Write) ? -1 : TPosixCalls::Write(fd, buffer, size);
+        const bool appends = (::fcntl(fd, F_GETFL) & O_APPEND) != 0;
+        return Hit(TCall::Write) || (appends && Hit(TCall::Append))
+                   ? -1
+                   : TPosixCalls::Write(fd, buffer, size);
     }
     ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
         return Hit(TCall::Pwrite) || (offset == 0 && Hit(TCall::PwriteAtStart))
@@ -181,6 +189,11 @@ public:
     }
     int Renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
         return Hit(TCall::Rename) ? -1 : TPosixCalls::Renameat(fromFolder, from, toFolder, to);
+    }
+    int Renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                  unsigned flags) override {
+        return Hit(TCall::Rename) ? -1
+                                  : TPosixCalls::Renameat2(fromFolder, from, toFolder, to, flags);
     }
     int Unlinkat(int folder, const char* path, int flags) override {
         return Hit(TCall::Unlink) ? -1 : TPosixCalls::Unlinkat(folder, path, flags);
@@ -259,7 +272,7 @@ TEST(FileStreams, FailedSaveKeepsTheOldBytesAndNamesWhatItLeaves) {
          ""},
         {"no room for the growth in place, cut back",
          true,
-         {{TCall::Pwrite, ENOSPC, false}},
+         {{TCall::Append, ENOSPC, false}},
          "Stream write error",
          "No space left on device",
          ""},
@@ -553,6 +566,11 @@ public:
     int Renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
         Step();
         return TPosixCalls::Renameat(fromFolder, from, toFolder, to);
+    }
+    int Renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                  unsigned flags) override {
+        Step();
+        return TPosixCalls::Renameat2(fromFolder, from, toFolder, to, flags);
     }
     int Unlinkat(int folder, const char* path, int flags) override {
         Step();

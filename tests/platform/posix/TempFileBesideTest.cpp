@@ -49,6 +49,27 @@ TEST(TempFileBeside, IsWrittenAndCommittedByARenameOverTheTarget) {
     EXPECT_EQ(test::ReadFile(dir / "A.java"), "new");
 }
 
+// After an exchange the temporary name holds the old file, which is not the object's to remove.
+TEST(TempFileBeside, IsCommittedByAnExchangeWithTheTarget) {
+    test::TTempDir dir;
+    test::WriteFile(dir / "A.java", "old");
+    const TPlace place(dir / "A.java");
+    TNames names({});
+    {
+        TTempFileBeside temp(place, names.Maker(), 0600);
+        ASSERT_TRUE(temp.Valid());
+        ASSERT_TRUE(WriteAll(temp.Get(), "new") && temp.Close());
+        const TTempFileBeside::TExchange exchange = temp.ExchangeWith(place.Name());
+        if (exchange == TTempFileBeside::TExchange::Unsupported) {
+            GTEST_SKIP() << "the file system of " << dir.Path() << " has no exchange";
+        }
+        ASSERT_EQ(exchange, TTempFileBeside::TExchange::Done);
+    }
+    EXPECT_EQ(test::ListFolder(dir.Path()), "A.java fresh-0");
+    EXPECT_EQ(test::ReadFile(dir / "A.java"), "new");
+    EXPECT_EQ(test::ReadFile(dir / "fresh-0"), "old");
+}
+
 TEST(TempFileBeside, LeavesNothingWhenDestroyedUncommitted) {
     test::TTempDir dir;
     const TPlace place(dir / "A.java");
@@ -111,6 +132,10 @@ public:
         errno = EBUSY;
         return -1;
     }
+    int Renameat2(int, const char*, int, const char*, unsigned) override {
+        errno = EBUSY;
+        return -1;
+    }
     bool refuseNew = false;
     int refused = 0;
 };
@@ -127,6 +152,8 @@ TEST(TempFileBeside, FailuresOtherThanATakenNameEndTheTriesAndLeaveNothing) {
         ASSERT_TRUE(temp.Valid());
         ASSERT_TRUE(WriteAll(temp.Get(), "new") && temp.Close());
         EXPECT_FALSE(temp.RenameOver(place.Name()));
+        EXPECT_EQ(errno, EBUSY);
+        EXPECT_EQ(temp.ExchangeWith(place.Name()), TTempFileBeside::TExchange::Failed);
         EXPECT_EQ(errno, EBUSY);
     }
     EXPECT_EQ(test::ListFolder(dir.Path()), "A.java");
