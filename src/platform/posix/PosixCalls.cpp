@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio> // renameat2
 #include <climits>
+#include <cstdio> // renameat2
 #include <cstdlib>
 
 namespace quillmark {

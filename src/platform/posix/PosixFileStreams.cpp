@@ -475,9 +475,8 @@ private:
         }
         bool whole = true;
         for (std::size_t done = 0; whole && done < bytes.size();) {
-            const ssize_t written = RetryOnInterrupt([&] {
-                return PosixCalls().Write(fd, bytes.data() + done, bytes.size() - done);
-            });
+            const ssize_t written = RetryOnInterrupt(
+                [&] { return PosixCalls().Write(fd, bytes.data() + done, bytes.size() - done); });
             const off_t end = written > 0 ? PosixCalls().Lseek(fd, 0, SEEK_CUR) : -1;
             if (written == 0) {
                 errno = ENOSPC; // a write that takes nothing has found no room
@@ -528,7 +527,7 @@ private:
         // more while they move.
         off_t to = FOpened.st_size;
         off_t from = FOpened.st_size;
-        for (struct stat now {}; PosixCalls().Fstat(file.Get(), &now) == 0;) {
+        for (struct stat now{}; PosixCalls().Fstat(file.Get(), &now) == 0;) {
             if (now.st_size <= from) {
                 return PosixCalls().Ftruncate(file.Get(), to) == 0 && file.Close();
             }

@@ -62,7 +62,7 @@ TTempFileBeside::TExchange TTempFileBeside::ExchangeWith(const char* target) {
     }
     // EINVAL or EOPNOTSUPP: a file system without the exchange; ENOSYS: a system without it.
     return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? TExchange::Unsupported
-                                                                    : TExchange::Failed;
+                                                                     : TExchange::Failed;
 }
 
 int ExchangeNames(const TPlace& place, const char* a, const char* b) {
