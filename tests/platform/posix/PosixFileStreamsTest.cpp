@@ -1,5 +1,6 @@
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
+#include "platform/SaveMoments.h"
 #include "platform/posix/PosixCalls.h"
 
 #include "support/CaseName.h"
@@ -505,6 +506,165 @@ TEST(FileStreams, ListedFileInAFolderSwappedSinceItsOpenIsNotSaved) {
         ASSERT_EQ(::rename((root + "/sub.moved").c_str(), (root + "/sub").c_str()), 0);
     }
 }
+
+// Another program's write to the file made at one moment of its save: through the name (open,
+// append, close, as `>>` does), through a descriptor it opened before the save began, or by a
+// file of its own renamed over the name.
+enum class TRacer { ByName, Holder, Replacer };
+
+struct TRaceCase {
+    const char* what;
+    TSaveMoment moment;
+    TRacer racer;
+    bool linked;           // a second name, so the file is written in place
+    bool noExchange;       // a file system without renameat2's exchange
+    bool beforeLastUnlink; // the write comes just before the old file's last name goes instead
+    bool shrinks;          // the new text is shorter than the old one (in place: cut to size)
+    bool saved;            // the save succeeds (else it fails as changed)
+    const char* expected;  // the name's content afterwards: "old+", "new+" or "theirs"
+};
+
+const std::string kAppended = "// appended meanwhile\n";
+const std::string kTheirs = "their own text\n";
+
+// The one race a test sets up, played once by the hook or the seam.
+struct TRace {
+    const TRaceCase* race = nullptr;
+    std::string name;
+    int holder = -1;
+    bool played = false;
+
+    void Play() {
+        if (played) {
+            return;
+        }
+        played = true;
+        switch (race->racer) {
+        case TRacer::ByName: {
+            const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, kAppended.data(), kAppended.size()),
+                      static_cast<ssize_t>(kAppended.size()));
+            ::close(fd);
+            break;
+        }
+        case TRacer::Holder:
+            ASSERT_EQ(::write(holder, kAppended.data(), kAppended.size()),
+                      static_cast<ssize_t>(kAppended.size()));
+            break;
+        case TRacer::Replacer:
+            WriteFile(name + ".theirs", kTheirs);
+            ASSERT_EQ(::rename((name + ".theirs").c_str(), name.c_str()), 0);
+            break;
+        }
+    }
+};
+
+TRace race;
+
+void PlayAtMoment(TSaveMoment moment, const std::string&) {
+    if (!race.race->beforeLastUnlink && moment == race.race->moment) {
+        race.Play();
+    }
+}
+
+// The system's side of a race: no exchange, or the write just before a helper name goes.
+class TRacingCalls : public TPosixCalls {
+public:
+    int Renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                  unsigned flags) override {
+        if (race.race->noExchange) {
+            errno = EINVAL;
+            return -1;
+        }
+        return TPosixCalls::Renameat2(fromFolder, from, toFolder, to, flags);
+    }
+    int Unlinkat(int folder, const char* path, int flags) override {
+        if (race.race->beforeLastUnlink && std::string_view(path).ends_with(".tmp")) {
+            race.Play();
+        }
+        return TPosixCalls::Unlinkat(folder, path, flags);
+    }
+};
+
+class SaveRace : public ::testing::TestWithParam<TRaceCase> {};
+
+// Whatever another program writes at any moment of a save stays: the name holds the old text
+// with its append, or its own file, and the save fails as changed; or the new text took the name
+// before the write and the write went to it. No file of the save's own is left.
+TEST_P(SaveRace, LosesNoEdit) {
+    const TRaceCase& c = GetParam();
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    const std::string old = c.shrinks ? kNew + kNew : kOld;
+    WriteFile(name, old);
+    if (c.linked) {
+        ASSERT_EQ(::link(name.c_str(), (dir / "B.java").c_str()), 0);
+    }
+    race = TRace{&c, name};
+    if (c.racer == TRacer::Holder) {
+        race.holder = ::open(name.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(race.holder, 0);
+    }
+    TRacingCalls calls;
+    {
+        const TScopedPosixCalls scope(calls);
+        SetSaveMomentHook(PlayAtMoment);
+        TSourceFile file(name);
+        file.Read();
+        try {
+            file.Save(kNew);
+            EXPECT_TRUE(c.saved) << "the save succeeded";
+        } catch (const EFChangedError& error) {
+            EXPECT_FALSE(c.saved) << error.what();
+            EXPECT_EQ(DescribeFailure(std::current_exception()),
+                      "File changed while it was being rewritten: " + name);
+        }
+        SetSaveMomentHook(nullptr);
+    }
+    if (race.holder >= 0) {
+        ::close(race.holder);
+    }
+    EXPECT_TRUE(race.played);
+    const std::string expected = std::string(c.expected) == "theirs" ? kTheirs
+                                 : std::string(c.expected) == "old+" ? old + kAppended
+                                                                     : kNew + kAppended;
+    EXPECT_EQ(ReadFile(name), expected);
+    EXPECT_TRUE(test::SaveHelperFiles(dir.Path()).empty()) << ListFolder(dir.Path());
+    if (c.linked) {
+        // The other name keeps the file's old text (with the append, which it shares).
+        EXPECT_EQ(ReadFile(dir / "B.java"), c.racer == TRacer::Replacer ? old : expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveRace,
+    ::testing::Values(
+        TRaceCase{"append before the exchange", TSaveMoment::BeforeReplace, TRacer::ByName, false,
+                  false, false, false, false, "old+"},
+        TRaceCase{"append before the rename", TSaveMoment::BeforeReplace, TRacer::ByName, false,
+                  true, false, false, false, "old+"},
+        TRaceCase{"replaced before the exchange", TSaveMoment::BeforeReplace, TRacer::Replacer,
+                  false, false, false, false, false, "theirs"},
+        TRaceCase{"holder writes after the exchange", TSaveMoment::AfterReplace, TRacer::Holder,
+                  false, false, false, false, false, "old+"},
+        TRaceCase{"holder writes after the rename", TSaveMoment::AfterReplace, TRacer::Holder,
+                  false, true, false, false, false, "old+"},
+        TRaceCase{"holder writes before the old file goes", TSaveMoment::AfterReplace,
+                  TRacer::Holder, false, false, true, false, false, "old+"},
+        TRaceCase{"append by name after the exchange", TSaveMoment::AfterReplace, TRacer::ByName,
+                  false, false, false, false, true, "new+"},
+        TRaceCase{"append before the write in place", TSaveMoment::BeforeInPlaceWrite,
+                  TRacer::ByName, true, false, false, false, false, "old+"},
+        TRaceCase{"append during the write in place", TSaveMoment::DuringInPlaceWrite,
+                  TRacer::ByName, true, false, false, true, false, "old+"},
+        TRaceCase{"append during the growing write in place", TSaveMoment::DuringInPlaceWrite,
+                  TRacer::ByName, true, false, false, false, false, "old+"},
+        TRaceCase{"holder appends during the write in place", TSaveMoment::DuringInPlaceWrite,
+                  TRacer::Holder, true, false, false, true, false, "old+"},
+        TRaceCase{"replaced during the write in place", TSaveMoment::DuringInPlaceWrite,
+                  TRacer::Replacer, true, false, false, true, false, "theirs"}),
+    test::TCaseName{});
 
 TEST(FileStreams, HardLinkedFileKeepsItsIdentity) {
     TTempDir dir;
