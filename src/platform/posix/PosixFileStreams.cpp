@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -52,6 +53,56 @@ void CreateNew(const std::string& fileName, const TPlace& place, std::string_vie
         throw failure;
     }
 }
+
+// A read lease on the opened file for the time of its replacement. The system grants it only
+// while nobody holds the file open for writing, and breaks it as soon as somebody opens it so
+// (that open then waits until the lease goes): a writer that opened the old file by its name
+// just before the replacement shows even before it writes. Where the system grants no lease at
+// all (not the file's owner, a file system without leases), the replacement goes by the looks
+// at the file alone.
+class TWriteWatch {
+public:
+    explicit TWriteWatch(int fd) : FFd(fd) {
+#ifdef F_SETLEASE
+        // The break is told by a signal that is ignored unless handled, not by SIGIO, whose
+        // default ends the program.
+        if (PosixCalls().Fcntl(fd, F_SETSIG, SIGURG) == 0 &&
+            PosixCalls().Fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+            FHeld = true;
+        } else {
+            FWriterHoldsIt = errno == EAGAIN;
+        }
+#endif
+    }
+    ~TWriteWatch() {
+#ifdef F_SETLEASE
+        if (FHeld) {
+            PosixCalls().Fcntl(FFd, F_SETLEASE, F_UNLCK);
+        }
+#endif
+    }
+    TWriteWatch(const TWriteWatch&) = delete;
+    TWriteWatch& operator=(const TWriteWatch&) = delete;
+
+    // Somebody held the file open for writing when the lease was asked for.
+    bool WriterHoldsIt() const {
+        return FWriterHoldsIt;
+    }
+    // Nobody has asked to open the file for writing since the lease was granted (true when
+    // there is none).
+    bool Quiet() const {
+#ifdef F_SETLEASE
+        return !FHeld || PosixCalls().Fcntl(FFd, F_GETLEASE, 0) == F_RDLCK;
+#else
+        return true;
+#endif
+    }
+
+private:
+    const int FFd;
+    bool FHeld = false;
+    bool FWriterHoldsIt = false;
+};
 
 } // namespace
 
@@ -167,6 +218,12 @@ private:
         if (PosixCalls().Fstat(temp.Get(), &written) != 0 || !temp.Close()) {
             FailRemoving(temp, shown, EWriteError(FName, errno));
         }
+        const TWriteWatch watch(FRead.Get());
+        if (watch.WriterHoldsIt()) {
+            // Its writes go to the file it holds: only a write in place keeps them.
+            RemoveOrFail(temp, shown);
+            return TReplaced::No;
+        }
         // The last look at the name before it changes.
         struct stat now {};
         const bool looked = &place == &FPlace
@@ -186,9 +243,13 @@ private:
         case TTempFileBeside::TExchange::Done:
             FIdentity = IdentityOf(made);
             ReachSaveMoment(TSaveMoment::AfterReplace, shown);
-            FinishExchange(place, helper, shown, written);
+            FinishExchange(place, helper, shown, written, watch);
             return TReplaced::Yes;
         case TTempFileBeside::TExchange::Unsupported:
+            if (!watch.Quiet()) {
+                RemoveOrFail(temp, shown);
+                throw EFChangedError(FName);
+            }
             if (temp.RenameOver(place.Name())) {
                 FIdentity = IdentityOf(made);
                 ReachSaveMoment(TSaveMoment::AfterReplace, shown);
@@ -214,11 +275,11 @@ private:
     // names are exchanged back. Then the old file's last name goes, and a write to it that came
     // in the instant before puts its bytes back in the name's place.
     void FinishExchange(const TPlace& place, const std::string& helper, const std::string& shown,
-                        const struct stat& written) {
+                        const struct stat& written, const TWriteWatch& watch) {
         struct stat swapped {};
         if (PosixCalls().Fstatat(place.Folder(), helper.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) !=
                 0 ||
-            !Unchanged(swapped, FOpened) || !OldFileUnchanged()) {
+            !Unchanged(swapped, FOpened) || !OldFileUnchanged() || !watch.Quiet()) {
             ExchangeBack(place, helper, shown, written, EFChangedError(FName));
         }
         if (PosixCalls().Unlinkat(place.Folder(), helper.c_str(), 0) != 0) {

@@ -510,7 +510,8 @@ TEST(FileStreams, ListedFileInAFolderSwappedSinceItsOpenIsNotSaved) {
 // Another program's write to the file made at one moment of its save: through the name (open,
 // append, close, as `>>` does), through a descriptor it opened before the save began, or by a
 // file of its own renamed over the name.
-enum class TRacer { ByName, Holder, Replacer };
+// A late writer opens the name just before the replacement and writes once the save is over.
+enum class TRacer { ByName, Holder, Replacer, LateWriter };
 
 struct TRaceCase {
     const char* what;
@@ -518,6 +519,7 @@ struct TRaceCase {
     TRacer racer;
     bool linked;           // a second name, so the file is written in place
     bool noExchange;       // a file system without renameat2's exchange
+    bool noLease;          // no lease on the file (not its owner, or a file system without them)
     bool beforeLastUnlink; // the write comes just before the old file's last name goes instead
     bool shrinks;          // the new text is shorter than the old one (in place: cut to size)
     bool saved;            // the save succeeds (else it fails as changed)
@@ -556,7 +558,23 @@ struct TRace {
             WriteFile(name + ".theirs", kTheirs);
             ASSERT_EQ(::rename((name + ".theirs").c_str(), name.c_str()), 0);
             break;
+        case TRacer::LateWriter:
+            // Without O_NONBLOCK the open would wait for the save to let go of the file.
+            holder = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
+            ASSERT_TRUE(holder >= 0 || errno == EWOULDBLOCK) << std::strerror(errno);
+            break;
         }
+    }
+
+    // The late writer's write, after the save: through the file it opened, or, when its open
+    // had to wait, through the name it opens once the save let go.
+    void WriteLate() {
+        if (holder < 0) {
+            holder = ::open(name.c_str(), O_WRONLY | O_APPEND);
+            ASSERT_GE(holder, 0);
+        }
+        ASSERT_EQ(::write(holder, kAppended.data(), kAppended.size()),
+                  static_cast<ssize_t>(kAppended.size()));
     }
 };
 
@@ -578,6 +596,13 @@ public:
             return -1;
         }
         return TPosixCalls::Renameat2(fromFolder, from, toFolder, to, flags);
+    }
+    int Fcntl(int fd, int command, int argument) override {
+        if (race.race->noLease && command == F_SETLEASE && argument != F_UNLCK) {
+            errno = EACCES;
+            return -1;
+        }
+        return TPosixCalls::Fcntl(fd, command, argument);
     }
     int Unlinkat(int folder, const char* path, int flags) override {
         if (race.race->beforeLastUnlink && std::string_view(path).ends_with(".tmp")) {
@@ -622,6 +647,9 @@ TEST_P(SaveRace, LosesNoEdit) {
         }
         SetSaveMomentHook(nullptr);
     }
+    if (c.racer == TRacer::LateWriter) {
+        race.WriteLate();
+    }
     if (race.holder >= 0) {
         ::close(race.holder);
     }
@@ -641,29 +669,35 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SaveRace,
     ::testing::Values(
         TRaceCase{"append before the exchange", TSaveMoment::BeforeReplace, TRacer::ByName, false,
-                  false, false, false, false, "old+"},
-        TRaceCase{"append before the rename", TSaveMoment::BeforeReplace, TRacer::ByName, false,
-                  true, false, false, false, "old+"},
-        TRaceCase{"replaced before the exchange", TSaveMoment::BeforeReplace, TRacer::Replacer,
-                  false, false, false, false, false, "theirs"},
-        TRaceCase{"holder writes after the exchange", TSaveMoment::AfterReplace, TRacer::Holder,
                   false, false, false, false, false, "old+"},
-        TRaceCase{"holder writes after the rename", TSaveMoment::AfterReplace, TRacer::Holder,
-                  false, true, false, false, false, "old+"},
-        TRaceCase{"holder writes before the old file goes", TSaveMoment::AfterReplace,
-                  TRacer::Holder, false, false, true, false, false, "old+"},
+        TRaceCase{"append before the rename", TSaveMoment::BeforeReplace, TRacer::ByName, false,
+                  true, false, false, false, false, "old+"},
+        TRaceCase{"replaced before the exchange", TSaveMoment::BeforeReplace, TRacer::Replacer,
+                  false, false, false, false, false, false, "theirs"},
+        TRaceCase{"holder writes after the exchange, no lease", TSaveMoment::AfterReplace,
+                  TRacer::Holder, false, false, true, false, false, false, "old+"},
+        TRaceCase{"holder writes after the rename, no lease", TSaveMoment::AfterReplace,
+                  TRacer::Holder, false, true, true, false, false, false, "old+"},
+        TRaceCase{"holder writes before the old file goes, no lease", TSaveMoment::AfterReplace,
+                  TRacer::Holder, false, false, true, true, false, false, "old+"},
         TRaceCase{"append by name after the exchange", TSaveMoment::AfterReplace, TRacer::ByName,
-                  false, false, false, false, true, "new+"},
+                  false, false, false, false, false, true, "new+"},
         TRaceCase{"append before the write in place", TSaveMoment::BeforeInPlaceWrite,
-                  TRacer::ByName, true, false, false, false, false, "old+"},
+                  TRacer::ByName, true, false, false, false, false, false, "old+"},
         TRaceCase{"append during the write in place", TSaveMoment::DuringInPlaceWrite,
-                  TRacer::ByName, true, false, false, true, false, "old+"},
+                  TRacer::ByName, true, false, false, false, true, false, "old+"},
         TRaceCase{"append during the growing write in place", TSaveMoment::DuringInPlaceWrite,
-                  TRacer::ByName, true, false, false, false, false, "old+"},
+                  TRacer::ByName, true, false, false, false, false, false, "old+"},
         TRaceCase{"holder appends during the write in place", TSaveMoment::DuringInPlaceWrite,
-                  TRacer::Holder, true, false, false, true, false, "old+"},
+                  TRacer::Holder, true, false, false, false, true, false, "old+"},
         TRaceCase{"replaced during the write in place", TSaveMoment::DuringInPlaceWrite,
-                  TRacer::Replacer, true, false, false, true, false, "theirs"}),
+                  TRacer::Replacer, true, false, false, false, true, false, "theirs"},
+        TRaceCase{"holder makes the save write in place", TSaveMoment::DuringInPlaceWrite,
+                  TRacer::Holder, false, false, false, false, false, false, "old+"},
+        TRaceCase{"opened before the exchange, written after the save", TSaveMoment::BeforeReplace,
+                  TRacer::LateWriter, false, false, false, false, false, false, "old+"},
+        TRaceCase{"opened before the rename, written after the save", TSaveMoment::BeforeReplace,
+                  TRacer::LateWriter, false, true, false, false, false, false, "old+"}),
     test::TCaseName{});
 
 TEST(FileStreams, HardLinkedFileKeepsItsIdentity) {
