@@ -11,6 +11,12 @@ namespace quillmark {
 
 namespace {
 
+#ifdef RENAME_EXCHANGE
+constexpr unsigned kExchange = RENAME_EXCHANGE;
+#else
+constexpr unsigned kExchange = 1u << 1; // Linux's value; renameat2 fails with ENOSYS here
+#endif
+
 TNameTry TryOutcome(bool done) {
     return done ? TNameTry::Done : errno == EEXIST ? TNameTry::Taken : TNameTry::Failed;
 }
@@ -66,15 +72,7 @@ TTempFileBeside::TExchange TTempFileBeside::ExchangeWith(const char* target) {
 }
 
 int ExchangeNames(const TPlace& place, const char* a, const char* b) {
-#ifdef RENAME_EXCHANGE
-    return PosixCalls().Renameat2(place.Folder(), a, place.Folder(), b, RENAME_EXCHANGE);
-#else
-    (void)place;
-    (void)a;
-    (void)b;
-    errno = ENOSYS;
-    return -1;
-#endif
+    return PosixCalls().Renameat2(place.Folder(), a, place.Folder(), b, kExchange);
 }
 
 #ifdef O_TMPFILE

@@ -33,41 +33,34 @@ private:
     std::size_t FMade = 0;
 };
 
-TEST(TempFileBeside, IsWrittenAndCommittedByARenameOverTheTarget) {
-    test::TTempDir dir;
-    test::WriteFile(dir / "A.java", "old");
-    const TPlace place(dir / "A.java");
-    TNames names({});
-    {
-        TTempFileBeside temp(place, names.Maker(), 0600);
-        ASSERT_TRUE(temp.Valid());
-        EXPECT_EQ(test::ListFolder(dir.Path()), "A.java fresh-0");
-        ASSERT_TRUE(WriteAll(temp.Get(), "new") && temp.Close());
-        ASSERT_TRUE(temp.RenameOver(place.Name()));
-    }
-    EXPECT_EQ(test::ListFolder(dir.Path()), "A.java");
-    EXPECT_EQ(test::ReadFile(dir / "A.java"), "new");
-}
-
 // After an exchange the temporary name holds the old file, which is not the object's to remove.
-TEST(TempFileBeside, IsCommittedByAnExchangeWithTheTarget) {
-    test::TTempDir dir;
-    test::WriteFile(dir / "A.java", "old");
-    const TPlace place(dir / "A.java");
-    TNames names({});
-    {
-        TTempFileBeside temp(place, names.Maker(), 0600);
-        ASSERT_TRUE(temp.Valid());
-        ASSERT_TRUE(WriteAll(temp.Get(), "new") && temp.Close());
-        const TTempFileBeside::TExchange exchange = temp.ExchangeWith(place.Name());
-        if (exchange == TTempFileBeside::TExchange::Unsupported) {
-            GTEST_SKIP() << "the file system of " << dir.Path() << " has no exchange";
+TEST(TempFileBeside, IsCommittedByARenameOrAnExchangeWithTheTarget) {
+    for (const bool exchange : {false, true}) {
+        test::TTempDir dir;
+        test::WriteFile(dir / "A.java", "old");
+        const TPlace place(dir / "A.java");
+        TNames names({});
+        {
+            TTempFileBeside temp(place, names.Maker(), 0600);
+            ASSERT_TRUE(temp.Valid());
+            EXPECT_EQ(test::ListFolder(dir.Path()), "A.java fresh-0");
+            ASSERT_TRUE(WriteAll(temp.Get(), "new") && temp.Close());
+            if (!exchange) {
+                ASSERT_TRUE(temp.RenameOver(place.Name()));
+                continue;
+            }
+            const TTempFileBeside::TExchange done = temp.ExchangeWith(place.Name());
+            if (done == TTempFileBeside::TExchange::Unsupported) {
+                GTEST_SKIP() << "the file system of " << dir.Path() << " has no exchange";
+            }
+            ASSERT_EQ(done, TTempFileBeside::TExchange::Done);
         }
-        ASSERT_EQ(exchange, TTempFileBeside::TExchange::Done);
+        EXPECT_EQ(test::ListFolder(dir.Path()), exchange ? "A.java fresh-0" : "A.java");
+        EXPECT_EQ(test::ReadFile(dir / "A.java"), "new");
+        if (exchange) {
+            EXPECT_EQ(test::ReadFile(dir / "fresh-0"), "old");
+        }
     }
-    EXPECT_EQ(test::ListFolder(dir.Path()), "A.java fresh-0");
-    EXPECT_EQ(test::ReadFile(dir / "A.java"), "new");
-    EXPECT_EQ(test::ReadFile(dir / "fresh-0"), "old");
 }
 
 TEST(TempFileBeside, LeavesNothingWhenDestroyedUncommitted) {
