@@ -1,5 +1,37 @@
 // TSourceFile on POSIX: the read of a file and its save, by replacement through a temporary
 // file or, where that cannot keep the file what it is, in place after a backup.
+//
+// No edit that another program makes to the file during its save is lost. The file read (the
+// old file) stays open from its read to the end of its save, so that every write to it shows
+// in its size or modification time, by whichever name or descriptor it came.
+//
+// By replacement. The new text goes whole to a temporary file T beside the name. A read lease
+// is taken on the old file: the system grants it only while nobody holds the file open for
+// writing (if somebody does, the file is written in place instead, where its writes land in the
+// one file), and breaks it as soon as somebody opens the file for writing, before any write.
+// The name is looked at: it must still lead to the old file, unchanged. Then T and the name are
+// exchanged in one step (renameat2 with RENAME_EXCHANGE): the name leads to T, and T's name to
+// what the name led to. If that is not the old file (another program renamed a file of its own
+// over the name), or the old file changed since its read, or the lease was broken, the names
+// are exchanged back: the name leads again to what was written to it last, T goes, and the save
+// fails as changed. Otherwise the old file's last name is removed and the file is looked at once
+// more: a write in the instant before the removal puts its bytes, as they are then, back in the
+// name's place through a fresh temporary file. A writer that opens the name after the exchange
+// writes to T, which keeps the edit. Where the file system has no exchange, T is renamed over
+// the name and the same looks follow (a file renamed over the name in the instant between the
+// last look and the rename is lost there); without a lease (a file of another owner, a file
+// system without leases) a writer that opened the old file before the replacement and writes
+// only after its last look is not seen. A file of the save's own is removed only once it shows
+// that nobody wrote to it; one that holds somebody's edit stays, named in the failure.
+//
+// In place. The old text goes whole to a backup beside, and the file is looked at again. The
+// part of the new text past the old end is appended (O_APPEND, so that an append of another
+// program that came first lies before it, not under it), the head is written over the old text,
+// and the file must then hold nothing but the old size and this save's appends. If another
+// program appended meanwhile, or renamed a file over the name, the old text is put back from the
+// backup with every byte the others appended after it, in their order, and the save fails as
+// changed. Only a write made in the instant of that putting back, or just before the cut of a
+// text that got shorter, can still be lost.
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
 #include "platform/SaveGuard.h"
