@@ -247,8 +247,18 @@ void SwapForALinkOutside(const std::string& name, const std::string& outside) {
 void Append(const std::string& name, const std::string&) {
     WriteFile(name, kSource + "// more\n");
 }
+// The name of a file whose append had to wait for the save to let go of it.
+std::string appendLater;
+
+// Appends a line; an open that would wait for the save (the save's lease makes it wait, and it
+// runs on the save's own thread) is made again once the save is over.
 void AppendLine(const std::string& name, const std::string&) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND);
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_APPEND | (appendLater.empty() ? O_NONBLOCK : 0));
+    if (fd < 0 && errno == EWOULDBLOCK) {
+        appendLater = name;
+        return;
+    }
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "// more\n", 8), 8);
     ::close(fd);
@@ -304,6 +314,10 @@ TEST_P(ChangedDuringTheRewrite, FailsAndWritesNothing) {
         }
         SetSaveMomentHook(nullptr);
         EXPECT_FALSE(atMoment) << "no such moment";
+    }
+    if (!appendLater.empty()) {
+        AppendLine(name, outside);
+        appendLater.clear();
     }
     struct stat info {};
     if (change.after.empty()) {

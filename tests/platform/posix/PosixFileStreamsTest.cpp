@@ -535,6 +535,7 @@ struct TRace {
     std::string name;
     int holder = -1;
     bool played = false;
+    bool late = false; // the write comes once the save is over
 
     void Play() {
         if (played) {
@@ -543,8 +544,14 @@ struct TRace {
         played = true;
         switch (race->racer) {
         case TRacer::ByName: {
-            const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND);
-            ASSERT_GE(fd, 0);
+            // The save's lease makes an open for writing wait until the save lets go; this one
+            // runs on the save's own thread, so it is made again once the save is over.
+            const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
+            if (fd < 0) {
+                ASSERT_EQ(errno, EWOULDBLOCK) << std::strerror(errno);
+                late = true;
+                break;
+            }
             ASSERT_EQ(::write(fd, kAppended.data(), kAppended.size()),
                       static_cast<ssize_t>(kAppended.size()));
             ::close(fd);
@@ -562,6 +569,7 @@ struct TRace {
             // Without O_NONBLOCK the open would wait for the save to let go of the file.
             holder = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
             ASSERT_TRUE(holder >= 0 || errno == EWOULDBLOCK) << std::strerror(errno);
+            late = true;
             break;
         }
     }
@@ -647,7 +655,7 @@ TEST_P(SaveRace, LosesNoEdit) {
         }
         SetSaveMomentHook(nullptr);
     }
-    if (c.racer == TRacer::LateWriter) {
+    if (race.late) {
         race.WriteLate();
     }
     if (race.holder >= 0) {
