@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio> // renameat2
 #include <cstdlib>
 
 namespace quillmark {
@@ -79,6 +80,20 @@ int TPosixCalls::Fstatat(int folder, const char* path, struct stat* info, int fl
 int TPosixCalls::Renameat(int fromFolder, const char* from, int toFolder, const char* to) {
     return ::renameat(fromFolder, from, toFolder, to);
 }
+int TPosixCalls::Renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                           unsigned flags) {
+#ifdef RENAME_EXCHANGE
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+#else
+    (void)fromFolder;
+    (void)from;
+    (void)toFolder;
+    (void)to;
+    (void)flags;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
 int TPosixCalls::Unlinkat(int folder, const char* path, int flags) {
     return ::unlinkat(folder, path, flags);
 }
@@ -117,6 +132,10 @@ int TPosixCalls::Fcntl(int fd, int command, int argument) {
 }
 ssize_t TPosixCalls::Pread(int fd, void* buffer, size_t size, off_t offset) {
     return ::pread(fd, buffer, size, offset);
+}
+
+off_t TPosixCalls::Lseek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
 }
 
 int TPosixCalls::Openat2(int folder, const char* path, struct open_how* how, size_t size) {

@@ -36,6 +36,9 @@ public:
     virtual int Openat(int folder, const char* path, int flags, mode_t mode);
     virtual int Fstatat(int folder, const char* path, struct stat* info, int flags);
     virtual int Renameat(int fromFolder, const char* from, int toFolder, const char* to);
+    // renameat2 with its flags (RENAME_EXCHANGE); fails with ENOSYS where the system has none.
+    virtual int Renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                          unsigned flags);
     virtual int Unlinkat(int folder, const char* path, int flags);
     virtual int Linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
     virtual ssize_t Write(int fd, const void* buffer, size_t size);
@@ -54,6 +57,7 @@ public:
     // Save: the file's status flags (fcntl with an int argument) and a read at an offset.
     virtual int Fcntl(int fd, int command, int argument);
     virtual ssize_t Pread(int fd, void* buffer, size_t size, off_t offset);
+    virtual off_t Lseek(int fd, off_t offset, int whence);
 
     // Listed files: a folder opened below the root with openat2's resolve flags. Fails with
     // ENOSYS where the system has no such call.

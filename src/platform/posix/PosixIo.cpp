@@ -2,6 +2,7 @@
 
 #include "platform/posix/PosixCalls.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quillmark {
@@ -27,13 +28,14 @@ template <typename TWrite> bool WriteLooping(std::string_view bytes, TWrite writ
     return true;
 }
 
-// Reads the first size bytes of the file open as from, at offsets, and hands each chunk read to
+// Reads the bytes [start, end) of the file open as from, at offsets, and hands each chunk read to
 // write(chunk, offset) until all are written.
-template <typename TWrite> bool CopyLooping(int from, off_t size, TWrite write) {
+template <typename TWrite> bool CopyLooping(int from, off_t start, off_t end, TWrite write) {
     std::array<char, kChunk> chunk;
-    for (off_t at = 0; at < size;) {
-        const ssize_t got = RetryOnInterrupt(
-            [&] { return PosixCalls().Pread(from, chunk.data(), chunk.size(), at); });
+    for (off_t at = start; at < end;) {
+        const auto room = static_cast<size_t>(std::min<off_t>(end - at, kChunk));
+        const ssize_t got =
+            RetryOnInterrupt([&] { return PosixCalls().Pread(from, chunk.data(), room, at); });
         if (got == 0) {
             errno = EIO; // the file ended early
         }
@@ -84,13 +86,18 @@ std::optional<std::string> ReadToEnd(int fd, std::size_t expectedSize) {
 }
 
 bool CopyStart(int from, off_t size, int to) {
-    return CopyLooping(from, size,
+    return CopyLooping(from, 0, size,
                        [to](std::string_view chunk, off_t) { return WriteAll(to, chunk); });
 }
 
 bool CopyAt(int from, off_t size, int to) {
-    return CopyLooping(
-        from, size, [to](std::string_view chunk, off_t at) { return WriteAllAt(to, chunk, at); });
+    return CopyRangeAt(from, 0, size, to, 0);
+}
+
+bool CopyRangeAt(int from, off_t start, off_t end, int to, off_t at) {
+    return CopyLooping(from, start, end, [to, start, at](std::string_view chunk, off_t offset) {
+        return WriteAllAt(to, chunk, at + (offset - start));
+    });
 }
 
 } // namespace quillmark

@@ -44,4 +44,8 @@ bool CopyStart(int from, off_t size, int to);
 // The same, each byte written at its own offset in the file open as to.
 bool CopyAt(int from, off_t size, int to);
 
+// Copies the bytes [start, end) of the file open as from to the file open as to, at offset at
+// there. False as for CopyStart.
+bool CopyRangeAt(int from, off_t start, off_t end, int to, off_t at);
+
 } // namespace quillmark

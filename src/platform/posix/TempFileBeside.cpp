@@ -5,10 +5,17 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdio> // RENAME_EXCHANGE
 
 namespace quillmark {
 
 namespace {
+
+#ifdef RENAME_EXCHANGE
+constexpr unsigned kExchange = RENAME_EXCHANGE;
+#else
+constexpr unsigned kExchange = 1u << 1; // Linux's value; renameat2 fails with ENOSYS here
+#endif
 
 TNameTry TryOutcome(bool done) {
     return done ? TNameTry::Done : errno == EEXIST ? TNameTry::Taken : TNameTry::Failed;
@@ -52,6 +59,20 @@ bool TTempFileBeside::RenameOver(const char* target) {
     }
     FOwned = false;
     return true;
+}
+
+TTempFileBeside::TExchange TTempFileBeside::ExchangeWith(const char* target) {
+    if (ExchangeNames(FPlace, FName.c_str(), target) == 0) {
+        FOwned = false;
+        return TExchange::Done;
+    }
+    // EINVAL or EOPNOTSUPP: a file system without the exchange; ENOSYS: a system without it.
+    return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? TExchange::Unsupported
+                                                                     : TExchange::Failed;
+}
+
+int ExchangeNames(const TPlace& place, const char* a, const char* b) {
+    return PosixCalls().Renameat2(place.Folder(), a, place.Folder(), b, kExchange);
 }
 
 #ifdef O_TMPFILE

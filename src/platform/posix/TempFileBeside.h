@@ -49,6 +49,13 @@ public:
     // Commits the named file by renaming it over target, a name relative to the same folder.
     // False, the file still this object's, when the rename fails.
     bool RenameOver(const char* target);
+    // How an exchange with the target ended.
+    enum class TExchange { Done, Unsupported, Failed };
+    // Commits the named file by exchanging it with target in one step (a name relative to the
+    // same folder): target then leads to it, and Name() to what target led to, which is not this
+    // object's. Unsupported where the system or the file system has no exchange, Failed (errno
+    // set) when it is refused; the file is then still this object's, nothing changed.
+    TExchange ExchangeWith(const char* target);
 #ifdef O_TMPFILE
     // Gives the unnamed file the first name that newName gives and no file has taken; it stays
     // this object's, to remove or keep. False, the file still without a name, when none can be
@@ -71,5 +78,9 @@ private:
     // The named file is this object's to remove.
     bool FOwned = false;
 };
+
+// Exchanges the names a and b of the place's folder in one step (renameat2 with
+// RENAME_EXCHANGE); what the call gives, -1 with ENOSYS where the system has no exchange.
+int ExchangeNames(const TPlace& place, const char* a, const char* b);
 
 } // namespace quillmark

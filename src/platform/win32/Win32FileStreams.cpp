@@ -1,6 +1,7 @@
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
 #include "platform/SaveGuard.h"
+#include "platform/SaveMoments.h"
 #include "platform/SaveNames.h"
 
 #include "platform/win32/Win32.h"
@@ -70,12 +71,15 @@ std::string MakeBackup(const std::string& fileName, HANDLE file) {
 
 // Writes bytes to a temporary file and replaces target by it, which keeps the target's
 // identity (security, creation time, short name, streams); its plain attributes are given back
-// afterwards. Gives false, with target unchanged and no temporary file left, when no temporary
-// file can be made or it cannot take the target's place; the caller then writes in place. A
-// temporary file that cannot be written in full fails the file (EWriteError). On success, made
-// is the new file's identity.
+// afterwards. The replaced file keeps a hidden name beside until it shows that nobody wrote to
+// it since its read (opened: what it was then); if somebody did, or the name led to another
+// file by then, that file is put back in the name's place and the save fails as changed
+// (EFChangedError). Gives false, with target unchanged and no temporary file left, when no
+// temporary file can be made or it cannot take the target's place; the caller then writes in
+// place. A temporary file that cannot be written in full fails the file (EWriteError). On
+// success, made is the new file's identity.
 bool ReplaceThroughTemporary(const std::string& target, DWORD attributes, std::string_view bytes,
-                             TFileIdentity& made) {
+                             const BY_HANDLE_FILE_INFORMATION& opened, TFileIdentity& made) {
     TTempFileBeside temp(target, TemporaryFileName);
     if (!temp.Valid()) {
         return false;
@@ -85,27 +89,42 @@ bool ReplaceThroughTemporary(const std::string& target, DWORD attributes, std::s
         !temp.Close()) {
         throw EWriteError(target);
     }
-    if (!::ReplaceFileW(Widen(target).c_str(), Widen(temp.Name()).c_str(), nullptr, 0, nullptr,
-                        nullptr)) {
-        // This one failure has removed the target already: the new content is all there is,
-        // so it takes the target's name (should even that fail, it stays where it is).
-        if (::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-            ::GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-            temp.Keep();
-            const bool moved =
-                ::MoveFileExA(temp.Name().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-            if (moved) {
-                made = IdentityOf(info);
-            }
-            return moved;
+    const std::string replaced = SiblingOf(target, TemporaryFileName());
+    ReachSaveMoment(TSaveMoment::BeforeReplace, target);
+    if (!::ReplaceFileW(Widen(target).c_str(), Widen(temp.Name()).c_str(), Widen(replaced).c_str(),
+                        0, nullptr, nullptr)) {
+        // Where the target has its hidden name already and the new content could not take its
+        // place, it goes back.
+        if (::GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            ::GetFileAttributesA(replaced.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            ::MoveFileExA(replaced.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
         }
         return false;
     }
     temp.Keep();
     made = IdentityOf(info);
-    const DWORD kept = attributes & kKeptAttributes;
-    ::SetFileAttributesA(target.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
-    return true;
+    ReachSaveMoment(TSaveMoment::AfterReplace, target);
+    {
+        // Once this handle is open nobody may write to the replaced file; a program that holds
+        // it open for writing keeps it from opening.
+        const THandle old(::CreateFileA(replaced.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        BY_HANDLE_FILE_INFORMATION now{};
+        if (old.Valid() && ::GetFileInformationByHandle(old.Get(), &now) &&
+            Unchanged(now, opened) && ::DeleteFileA(replaced.c_str())) {
+            const DWORD kept = attributes & kKeptAttributes;
+            ::SetFileAttributesA(target.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+            return true;
+        }
+    }
+    EFChangedError failure(target);
+    if (!::ReplaceFileW(Widen(target).c_str(), Widen(replaced).c_str(), nullptr, 0, nullptr,
+                        nullptr)) {
+        failure.NameLeftOver(replaced);
+    }
+    made = IdentityOf(opened);
+    throw failure;
 }
 
 // Gives the file in place its old content back from the backup and cuts it to its old size;
@@ -126,11 +145,20 @@ bool PutBack(THandle& file, const std::string& fileName, const std::string& back
 // that a disk that cannot take the new size fails before any old byte changes. Whatever fails
 // then, the old content is put back from the backup before the failure is thrown; only if that
 // fails too is the file damaged (EFDamagedError), and the backup stays, named.
-void WriteInPlace(const std::string& fileName, std::string_view bytes) {
+void WriteInPlace(const std::string& fileName, std::string_view bytes,
+                  const BY_HANDLE_FILE_INFORMATION& opened) {
+    ReachSaveMoment(TSaveMoment::BeforeInPlaceWrite, fileName);
+    // Nobody else may open the file while this handle is open: it is looked at once more, and
+    // nothing changes it after that.
     THandle file(OpenForWriting(fileName, OPEN_EXISTING));
     LARGE_INTEGER size{};
-    if (!file.Valid() || !::GetFileSizeEx(file.Get(), &size)) {
+    BY_HANDLE_FILE_INFORMATION now{};
+    if (!file.Valid() || !::GetFileSizeEx(file.Get(), &size) ||
+        !::GetFileInformationByHandle(file.Get(), &now)) {
         throw EFCreateError(fileName);
+    }
+    if (!Unchanged(now, opened)) {
+        throw EFChangedError(fileName);
     }
     const std::string backup = MakeBackup(fileName, file.Get());
     if (backup.empty()) {
@@ -145,8 +173,11 @@ void WriteInPlace(const std::string& fileName, std::string_view bytes) {
         throw EWriteError(fileName);
     };
     const std::size_t headSize = std::min(bytes.size(), oldSize);
-    if ((bytes.size() > oldSize && !WriteAll(file.Get(), bytes.substr(oldSize), oldSize)) ||
-        !WriteAll(file.Get(), bytes.substr(0, headSize), 0) ||
+    if (bytes.size() > oldSize && !WriteAll(file.Get(), bytes.substr(oldSize), oldSize)) {
+        rollBack();
+    }
+    ReachSaveMoment(TSaveMoment::DuringInPlaceWrite, fileName);
+    if (!WriteAll(file.Get(), bytes.substr(0, headSize), 0) ||
         (bytes.size() < oldSize && !SetSize(file.Get(), bytes.size())) || !file.Close()) {
         rollBack();
     }
@@ -237,10 +268,10 @@ public:
             throw EFCreateError(FName);
         }
         if (!ProbeForWriting(attributes) &&
-            ReplaceThroughTemporary(FName, attributes, bytes, FIdentity)) {
+            ReplaceThroughTemporary(FName, attributes, bytes, FOpened, FIdentity)) {
             return;
         }
-        WriteInPlace(FName, bytes);
+        WriteInPlace(FName, bytes, FOpened);
     }
 
 private:

@@ -4,15 +4,10 @@
 
 namespace quillmark {
 
-namespace {
-
-// The name of another entry of the folder that holds fileName.
 std::string SiblingOf(const std::string& fileName, const std::string& name) {
     const std::size_t slash = fileName.find_last_of("\\/");
     return slash == std::string::npos ? name : fileName.substr(0, slash + 1) + name;
 }
-
-} // namespace
 
 TTempFileBeside::TTempFileBeside(const std::string& target, const TNewName& newName)
     : FTarget(target) {

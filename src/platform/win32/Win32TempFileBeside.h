@@ -43,4 +43,7 @@ private:
     bool FOwned = false;
 };
 
+// The name of another entry of the folder that holds fileName.
+std::string SiblingOf(const std::string& fileName, const std::string& name);
+
 } // namespace quillmark

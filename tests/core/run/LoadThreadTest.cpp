@@ -582,11 +582,12 @@ TEST_F(Worker, DamagedFileIsCountedAsDamaged) {
 class THeldSave : public TPosixCalls {
 public:
     const TThread* worker = nullptr;
-    int Renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
+    int Renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                  unsigned flags) override {
         while (!worker->Terminated()) {
             std::this_thread::yield();
         }
-        return TPosixCalls::Renameat(fromFolder, from, toFolder, to);
+        return TPosixCalls::Renameat2(fromFolder, from, toFolder, to, flags);
     }
 };
 

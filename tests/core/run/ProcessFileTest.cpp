@@ -9,13 +9,16 @@
 
 #ifndef _WIN32
 #include "core/run/RewrittenFiles.h"
+#include "platform/SaveMoments.h"
 #include "platform/posix/PosixCalls.h"
 #include "support/CaseName.h"
 #include "support/SaveChecks.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 #endif
@@ -232,6 +235,8 @@ struct TChangeCase {
     // What A.java then holds ("" for no file at all), what outside holds.
     std::string after;
     bool inPlace; // the file has a second name, B.java
+    // The save's moment the change comes at; none for right after the read.
+    std::optional<TSaveMoment> moment = std::nullopt;
 };
 
 void SwapForALinkOutside(const std::string& name, const std::string& outside) {
@@ -242,6 +247,22 @@ void SwapForALinkOutside(const std::string& name, const std::string& outside) {
 void Append(const std::string& name, const std::string&) {
     WriteFile(name, kSource + "// more\n");
 }
+// The name of a file whose append had to wait for the save to let go of it.
+std::string appendLater;
+
+// Appends a line; an open that would wait for the save (the save's lease makes it wait, and it
+// runs on the save's own thread) is made again once the save is over.
+void AppendLine(const std::string& name, const std::string&) {
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_APPEND | (appendLater.empty() ? O_NONBLOCK : 0));
+    if (fd < 0 && errno == EWOULDBLOCK) {
+        appendLater = name;
+        return;
+    }
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "// more\n", 8), 8);
+    ::close(fd);
+}
 void ReplaceByAFifo(const std::string& name, const std::string&) {
     ASSERT_EQ(::unlink(name.c_str()), 0);
     ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
@@ -251,6 +272,16 @@ void Delete(const std::string& name, const std::string&) {
 }
 
 class ChangedDuringTheRewrite : public ::testing::TestWithParam<TChangeCase> {};
+
+// The change a test makes at a moment of the save, once.
+std::function<void()> atMoment;
+TSaveMoment changeMoment{};
+
+void ChangeAtMoment(TSaveMoment moment, const std::string&) {
+    if (moment == changeMoment && atMoment) {
+        std::exchange(atMoment, nullptr)();
+    }
+}
 
 // Nothing is written anywhere: not the file, not the file outside, no file beside them.
 TEST_P(ChangedDuringTheRewrite, FailsAndWritesNothing) {
@@ -265,8 +296,14 @@ TEST_P(ChangedDuringTheRewrite, FailsAndWritesNothing) {
         ASSERT_EQ(::link(name.c_str(), (dir / "B.java").c_str()), 0);
     }
     {
-        TAfterRead changing([&] { change.change(name, outside); });
+        const auto act = [&] { change.change(name, outside); };
+        TAfterRead changing(change.moment ? std::function<void()>() : act);
         TScopedPosixCalls scope(changing);
+        if (change.moment) {
+            changeMoment = *change.moment;
+            atMoment = act;
+            SetSaveMomentHook(ChangeAtMoment);
+        }
         try {
             ProcessFile(name, "a", "v");
             ADD_FAILURE() << "the rewrite succeeded";
@@ -275,6 +312,12 @@ TEST_P(ChangedDuringTheRewrite, FailsAndWritesNothing) {
                       "File changed while it was being rewritten: " + name);
             EXPECT_EQ(error.FileName(), name);
         }
+        SetSaveMomentHook(nullptr);
+        EXPECT_FALSE(atMoment) << "no such moment";
+    }
+    if (!appendLater.empty()) {
+        AppendLine(name, outside);
+        appendLater.clear();
     }
     struct stat info {};
     if (change.after.empty()) {
@@ -302,7 +345,11 @@ INSTANTIATE_TEST_SUITE_P(
         TChangeCase{"linked swapped for a link outside", SwapForALinkOutside, kOutside, true},
         TChangeCase{"linked appended to", Append, kAppended, true},
         TChangeCase{"linked replaced by a FIFO", ReplaceByAFifo, "", true},
-        TChangeCase{"linked deleted", Delete, "", true}),
+        TChangeCase{"linked deleted", Delete, "", true},
+        TChangeCase{"appended to before the replace", AppendLine, kAppended, false,
+                    TSaveMoment::BeforeReplace},
+        TChangeCase{"linked appended to during the write in place", AppendLine, kAppended, true,
+                    TSaveMoment::DuringInPlaceWrite}),
     test::TCaseName{});
 
 #if !defined(__SANITIZE_ADDRESS__)

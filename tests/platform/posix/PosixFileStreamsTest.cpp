@@ -1,5 +1,6 @@
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
+#include "platform/SaveMoments.h"
 #include "platform/posix/PosixCalls.h"
 
 #include "support/CaseName.h"
@@ -70,6 +71,10 @@ private:
 class TFailingRename : public TPosixCalls {
 public:
     int Renameat(int, const char*, int, const char*) override {
+        errno = EBUSY;
+        return -1;
+    }
+    int Renameat2(int, const char*, int, const char*, unsigned) override {
         errno = EBUSY;
         return -1;
     }
@@ -147,7 +152,8 @@ TEST(FileStreams, FullDiskFailsAndKeepsTheOldContent) {
 // The calls a save makes that a fault can hit.
 enum class TCall {
     Write,         // a write at the file position: the temporary file, the backup
-    Pwrite,        // a write at an offset: the in-place write and the putting back
+    Append,        // a write at the file's end: the growth of a file written in place
+    Pwrite,        // a write at an offset: the head in place and the putting back
     PwriteAtStart, // the same at offset 0 only: the head of the file
     Create,        // a new file in the folder, named or not
     Rename,
@@ -165,7 +171,10 @@ class TFaults : public TPosixCalls {
 public:
     explicit TFaults(std::vector<TFault> faults) : faults_(std::move(faults)) {}
     ssize_t Write(int fd, const void* buffer, size_t size) override {
-        return Hit(TCall::Write) ? -1 : TPosixCalls::Write(fd, buffer, size);
+        const bool appends = (::fcntl(fd, F_GETFL) & O_APPEND) != 0;
+        return Hit(TCall::Write) || (appends && Hit(TCall::Append))
+                   ? -1
+                   : TPosixCalls::Write(fd, buffer, size);
     }
     ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) override {
         return Hit(TCall::Pwrite) || (offset == 0 && Hit(TCall::PwriteAtStart))
@@ -181,6 +190,11 @@ public:
     }
     int Renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
         return Hit(TCall::Rename) ? -1 : TPosixCalls::Renameat(fromFolder, from, toFolder, to);
+    }
+    int Renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                  unsigned flags) override {
+        return Hit(TCall::Rename) ? -1
+                                  : TPosixCalls::Renameat2(fromFolder, from, toFolder, to, flags);
     }
     int Unlinkat(int folder, const char* path, int flags) override {
         return Hit(TCall::Unlink) ? -1 : TPosixCalls::Unlinkat(folder, path, flags);
@@ -259,7 +273,7 @@ TEST(FileStreams, FailedSaveKeepsTheOldBytesAndNamesWhatItLeaves) {
          ""},
         {"no room for the growth in place, cut back",
          true,
-         {{TCall::Pwrite, ENOSPC, false}},
+         {{TCall::Append, ENOSPC, false}},
          "Stream write error",
          "No space left on device",
          ""},
@@ -493,6 +507,207 @@ TEST(FileStreams, ListedFileInAFolderSwappedSinceItsOpenIsNotSaved) {
     }
 }
 
+// Another program's write to the file made at one moment of its save: through the name (open,
+// append, close, as `>>` does), through a descriptor it opened before the save began, or by a
+// file of its own renamed over the name.
+// A late writer opens the name just before the replacement and writes once the save is over.
+enum class TRacer { ByName, Holder, Replacer, LateWriter };
+
+struct TRaceCase {
+    const char* what;
+    TSaveMoment moment;
+    TRacer racer;
+    bool linked;           // a second name, so the file is written in place
+    bool noExchange;       // a file system without renameat2's exchange
+    bool noLease;          // no lease on the file (not its owner, or a file system without them)
+    bool beforeLastUnlink; // the write comes just before the old file's last name goes instead
+    bool shrinks;          // the new text is shorter than the old one (in place: cut to size)
+    bool saved;            // the save succeeds (else it fails as changed)
+    const char* expected;  // the name's content afterwards: "old+", "new+" or "theirs"
+};
+
+const std::string kAppended = "// appended meanwhile\n";
+const std::string kTheirs = "their own text\n";
+
+// The one race a test sets up, played once by the hook or the seam.
+struct TRace {
+    const TRaceCase* race = nullptr;
+    std::string name;
+    int holder = -1;
+    bool played = false;
+    bool late = false; // the write comes once the save is over
+
+    void Play() {
+        if (played) {
+            return;
+        }
+        played = true;
+        switch (race->racer) {
+        case TRacer::ByName: {
+            // The save's lease makes an open for writing wait until the save lets go; this one
+            // runs on the save's own thread, so it is made again once the save is over.
+            const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
+            if (fd < 0) {
+                ASSERT_EQ(errno, EWOULDBLOCK) << std::strerror(errno);
+                late = true;
+                break;
+            }
+            ASSERT_EQ(::write(fd, kAppended.data(), kAppended.size()),
+                      static_cast<ssize_t>(kAppended.size()));
+            ::close(fd);
+            break;
+        }
+        case TRacer::Holder:
+            ASSERT_EQ(::write(holder, kAppended.data(), kAppended.size()),
+                      static_cast<ssize_t>(kAppended.size()));
+            break;
+        case TRacer::Replacer:
+            WriteFile(name + ".theirs", kTheirs);
+            ASSERT_EQ(::rename((name + ".theirs").c_str(), name.c_str()), 0);
+            break;
+        case TRacer::LateWriter:
+            // Without O_NONBLOCK the open would wait for the save to let go of the file.
+            holder = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
+            ASSERT_TRUE(holder >= 0 || errno == EWOULDBLOCK) << std::strerror(errno);
+            late = true;
+            break;
+        }
+    }
+
+    // The late writer's write, after the save: through the file it opened, or, when its open
+    // had to wait, through the name it opens once the save let go.
+    void WriteLate() {
+        if (holder < 0) {
+            holder = ::open(name.c_str(), O_WRONLY | O_APPEND);
+            ASSERT_GE(holder, 0);
+        }
+        ASSERT_EQ(::write(holder, kAppended.data(), kAppended.size()),
+                  static_cast<ssize_t>(kAppended.size()));
+    }
+};
+
+TRace race;
+
+void PlayAtMoment(TSaveMoment moment, const std::string&) {
+    if (!race.race->beforeLastUnlink && moment == race.race->moment) {
+        race.Play();
+    }
+}
+
+// The system's side of a race: no exchange, or the write just before a helper name goes.
+class TRacingCalls : public TPosixCalls {
+public:
+    int Renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                  unsigned flags) override {
+        if (race.race->noExchange) {
+            errno = EINVAL;
+            return -1;
+        }
+        return TPosixCalls::Renameat2(fromFolder, from, toFolder, to, flags);
+    }
+    int Fcntl(int fd, int command, int argument) override {
+        if (race.race->noLease && command == F_SETLEASE && argument != F_UNLCK) {
+            errno = EACCES;
+            return -1;
+        }
+        return TPosixCalls::Fcntl(fd, command, argument);
+    }
+    int Unlinkat(int folder, const char* path, int flags) override {
+        if (race.race->beforeLastUnlink && std::string_view(path).ends_with(".tmp")) {
+            race.Play();
+        }
+        return TPosixCalls::Unlinkat(folder, path, flags);
+    }
+};
+
+class SaveRace : public ::testing::TestWithParam<TRaceCase> {};
+
+// Whatever another program writes at any moment of a save stays: the name holds the old text
+// with its append, or its own file, and the save fails as changed; or the new text took the name
+// before the write and the write went to it. No file of the save's own is left.
+TEST_P(SaveRace, LosesNoEdit) {
+    const TRaceCase& c = GetParam();
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    const std::string old = c.shrinks ? kNew + kNew : kOld;
+    WriteFile(name, old);
+    if (c.linked) {
+        ASSERT_EQ(::link(name.c_str(), (dir / "B.java").c_str()), 0);
+    }
+    race = TRace{&c, name};
+    if (c.racer == TRacer::Holder) {
+        race.holder = ::open(name.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(race.holder, 0);
+    }
+    TRacingCalls calls;
+    {
+        const TScopedPosixCalls scope(calls);
+        SetSaveMomentHook(PlayAtMoment);
+        TSourceFile file(name);
+        file.Read();
+        try {
+            file.Save(kNew);
+            EXPECT_TRUE(c.saved) << "the save succeeded";
+        } catch (const EFChangedError& error) {
+            EXPECT_FALSE(c.saved) << error.what();
+            EXPECT_EQ(DescribeFailure(std::current_exception()),
+                      "File changed while it was being rewritten: " + name);
+        }
+        SetSaveMomentHook(nullptr);
+    }
+    if (race.late) {
+        race.WriteLate();
+    }
+    if (race.holder >= 0) {
+        ::close(race.holder);
+    }
+    EXPECT_TRUE(race.played);
+    const std::string expected = std::string(c.expected) == "theirs" ? kTheirs
+                                 : std::string(c.expected) == "old+" ? old + kAppended
+                                                                     : kNew + kAppended;
+    EXPECT_EQ(ReadFile(name), expected);
+    EXPECT_TRUE(test::SaveHelperFiles(dir.Path()).empty()) << ListFolder(dir.Path());
+    if (c.linked) {
+        // The other name keeps the file's old text (with the append, which it shares).
+        EXPECT_EQ(ReadFile(dir / "B.java"), c.racer == TRacer::Replacer ? old : expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveRace,
+    ::testing::Values(
+        TRaceCase{"append before the exchange", TSaveMoment::BeforeReplace, TRacer::ByName, false,
+                  false, false, false, false, false, "old+"},
+        TRaceCase{"append before the rename", TSaveMoment::BeforeReplace, TRacer::ByName, false,
+                  true, false, false, false, false, "old+"},
+        TRaceCase{"replaced before the exchange", TSaveMoment::BeforeReplace, TRacer::Replacer,
+                  false, false, false, false, false, false, "theirs"},
+        TRaceCase{"holder writes after the exchange, no lease", TSaveMoment::AfterReplace,
+                  TRacer::Holder, false, false, true, false, false, false, "old+"},
+        TRaceCase{"holder writes after the rename, no lease", TSaveMoment::AfterReplace,
+                  TRacer::Holder, false, true, true, false, false, false, "old+"},
+        TRaceCase{"holder writes before the old file goes, no lease", TSaveMoment::AfterReplace,
+                  TRacer::Holder, false, false, true, true, false, false, "old+"},
+        TRaceCase{"append by name after the exchange", TSaveMoment::AfterReplace, TRacer::ByName,
+                  false, false, false, false, false, true, "new+"},
+        TRaceCase{"append before the write in place", TSaveMoment::BeforeInPlaceWrite,
+                  TRacer::ByName, true, false, false, false, false, false, "old+"},
+        TRaceCase{"append during the write in place", TSaveMoment::DuringInPlaceWrite,
+                  TRacer::ByName, true, false, false, false, true, false, "old+"},
+        TRaceCase{"append during the growing write in place", TSaveMoment::DuringInPlaceWrite,
+                  TRacer::ByName, true, false, false, false, false, false, "old+"},
+        TRaceCase{"holder appends during the write in place", TSaveMoment::DuringInPlaceWrite,
+                  TRacer::Holder, true, false, false, false, true, false, "old+"},
+        TRaceCase{"replaced during the write in place", TSaveMoment::DuringInPlaceWrite,
+                  TRacer::Replacer, true, false, false, false, true, false, "theirs"},
+        TRaceCase{"holder makes the save write in place", TSaveMoment::DuringInPlaceWrite,
+                  TRacer::Holder, false, false, false, false, false, false, "old+"},
+        TRaceCase{"opened before the exchange, written after the save", TSaveMoment::BeforeReplace,
+                  TRacer::LateWriter, false, false, false, false, false, false, "old+"},
+        TRaceCase{"opened before the rename, written after the save", TSaveMoment::BeforeReplace,
+                  TRacer::LateWriter, false, true, false, false, false, false, "old+"}),
+    test::TCaseName{});
+
 TEST(FileStreams, HardLinkedFileKeepsItsIdentity) {
     TTempDir dir;
     WriteFile(dir / "A.java", kOld);
@@ -553,6 +768,11 @@ public:
     int Renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
         Step();
         return TPosixCalls::Renameat(fromFolder, from, toFolder, to);
+    }
+    int Renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                  unsigned flags) override {
+        Step();
+        return TPosixCalls::Renameat2(fromFolder, from, toFolder, to, flags);
     }
     int Unlinkat(int folder, const char* path, int flags) override {
         Step();

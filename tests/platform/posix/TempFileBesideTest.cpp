@@ -33,20 +33,34 @@ private:
     std::size_t FMade = 0;
 };
 
-TEST(TempFileBeside, IsWrittenAndCommittedByARenameOverTheTarget) {
-    test::TTempDir dir;
-    test::WriteFile(dir / "A.java", "old");
-    const TPlace place(dir / "A.java");
-    TNames names({});
-    {
-        TTempFileBeside temp(place, names.Maker(), 0600);
-        ASSERT_TRUE(temp.Valid());
-        EXPECT_EQ(test::ListFolder(dir.Path()), "A.java fresh-0");
-        ASSERT_TRUE(WriteAll(temp.Get(), "new") && temp.Close());
-        ASSERT_TRUE(temp.RenameOver(place.Name()));
+// After an exchange the temporary name holds the old file, which is not the object's to remove.
+TEST(TempFileBeside, IsCommittedByARenameOrAnExchangeWithTheTarget) {
+    for (const bool exchange : {false, true}) {
+        test::TTempDir dir;
+        test::WriteFile(dir / "A.java", "old");
+        const TPlace place(dir / "A.java");
+        TNames names({});
+        {
+            TTempFileBeside temp(place, names.Maker(), 0600);
+            ASSERT_TRUE(temp.Valid());
+            EXPECT_EQ(test::ListFolder(dir.Path()), "A.java fresh-0");
+            ASSERT_TRUE(WriteAll(temp.Get(), "new") && temp.Close());
+            if (!exchange) {
+                ASSERT_TRUE(temp.RenameOver(place.Name()));
+                continue;
+            }
+            const TTempFileBeside::TExchange done = temp.ExchangeWith(place.Name());
+            if (done == TTempFileBeside::TExchange::Unsupported) {
+                GTEST_SKIP() << "the file system of " << dir.Path() << " has no exchange";
+            }
+            ASSERT_EQ(done, TTempFileBeside::TExchange::Done);
+        }
+        EXPECT_EQ(test::ListFolder(dir.Path()), exchange ? "A.java fresh-0" : "A.java");
+        EXPECT_EQ(test::ReadFile(dir / "A.java"), "new");
+        if (exchange) {
+            EXPECT_EQ(test::ReadFile(dir / "fresh-0"), "old");
+        }
     }
-    EXPECT_EQ(test::ListFolder(dir.Path()), "A.java");
-    EXPECT_EQ(test::ReadFile(dir / "A.java"), "new");
 }
 
 TEST(TempFileBeside, LeavesNothingWhenDestroyedUncommitted) {
@@ -111,6 +125,10 @@ public:
         errno = EBUSY;
         return -1;
     }
+    int Renameat2(int, const char*, int, const char*, unsigned) override {
+        errno = EBUSY;
+        return -1;
+    }
     bool refuseNew = false;
     int refused = 0;
 };
@@ -127,6 +145,8 @@ TEST(TempFileBeside, FailuresOtherThanATakenNameEndTheTriesAndLeaveNothing) {
         ASSERT_TRUE(temp.Valid());
         ASSERT_TRUE(WriteAll(temp.Get(), "new") && temp.Close());
         EXPECT_FALSE(temp.RenameOver(place.Name()));
+        EXPECT_EQ(errno, EBUSY);
+        EXPECT_EQ(temp.ExchangeWith(place.Name()), TTempFileBeside::TExchange::Failed);
         EXPECT_EQ(errno, EBUSY);
     }
     EXPECT_EQ(test::ListFolder(dir.Path()), "A.java");

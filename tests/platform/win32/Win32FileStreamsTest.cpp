@@ -1,6 +1,8 @@
 #include "platform/FileErrors.h"
 #include "platform/FileStreams.h"
+#include "platform/SaveMoments.h"
 
+#include "support/CaseName.h"
 #include "support/SaveChecks.h"
 #include "support/TempDir.h"
 #include "support/Win32Files.h"
@@ -222,6 +224,103 @@ TEST(Win32FileStreams, FileChangedBetweenReadAndSaveIsLeftAlone) {
         }
     }
 }
+
+// Another program's write to the file at one moment of its save: an append through the name
+// (which the system may refuse while the save holds the file), or a file of its own moved over
+// the name.
+struct TRaceCase {
+    const char* what;
+    TSaveMoment moment;
+    bool replaces;        // moves its own file over the name instead of appending
+    bool linked;          // a second name, so the file is written in place
+    bool saved;           // the save succeeds (else it fails as changed)
+    const char* expected; // the name's content afterwards, before any append: "old", "new" or
+                          // "theirs"
+};
+
+const std::string kAppended = "// appended meanwhile\r\n";
+const std::string kTheirs = "their own text\r\n";
+
+struct TRace {
+    const TRaceCase* race = nullptr;
+    std::string name;
+    bool played = false;
+    bool appended = false;
+};
+
+TRace race;
+
+void PlayAtMoment(TSaveMoment moment, const std::string&) {
+    if (race.played || moment != race.race->moment) {
+        return;
+    }
+    race.played = true;
+    if (race.race->replaces) {
+        WriteFile(race.name + ".theirs", kTheirs);
+        ASSERT_TRUE(::MoveFileExA((race.name + ".theirs").c_str(), race.name.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING));
+        return;
+    }
+    const HANDLE file = ::CreateFileA(race.name.c_str(), FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return; // refused: the writer knows its edit did not go in
+    }
+    DWORD written = 0;
+    race.appended = ::WriteFile(file, kAppended.data(), static_cast<DWORD>(kAppended.size()),
+                                &written, nullptr) &&
+                    written == kAppended.size();
+    ::CloseHandle(file);
+}
+
+class SaveRace : public ::testing::TestWithParam<TRaceCase> {};
+
+// Whatever another program writes at any moment of a save stays, or is refused to it: the name
+// holds the old text with the append, or the other program's file, and the save fails as
+// changed; or the new text took the name first and the append went to it. No file of the save's
+// own is left.
+TEST_P(SaveRace, LosesNoEdit) {
+    const TRaceCase& c = GetParam();
+    TTempDir dir;
+    const std::string name = dir / "A.java";
+    WriteFile(name, kOld);
+    if (c.linked && !::CreateHardLinkA((dir / "B.java").c_str(), name.c_str(), nullptr)) {
+        GTEST_SKIP() << "the file system of " << dir.Path() << " has no hard links";
+    }
+    race = TRace{&c, name};
+    SetSaveMomentHook(PlayAtMoment);
+    try {
+        TSourceFile file(name);
+        file.Read();
+        file.Save(kNew);
+        EXPECT_TRUE(c.saved) << "the save succeeded";
+    } catch (const EFChangedError& error) {
+        EXPECT_FALSE(c.saved) << error.what();
+        EXPECT_EQ(std::string(error.what()), "File changed while it was being rewritten: " + name);
+    }
+    SetSaveMomentHook(nullptr);
+    EXPECT_TRUE(race.played);
+    const std::string expected = std::string(c.expected) == "theirs" ? kTheirs
+                                 : std::string(c.expected) == "old"  ? kOld
+                                                                     : kNew;
+    EXPECT_EQ(ReadFile(name), expected + (race.appended ? kAppended : ""));
+    EXPECT_EQ(ListFolder(dir.Path()), c.linked ? "A.java B.java" : "A.java");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveRace,
+    ::testing::Values(TRaceCase{"append before the replace", TSaveMoment::BeforeReplace, false,
+                                false, false, "old"},
+                      TRaceCase{"replaced before the replace", TSaveMoment::BeforeReplace, true,
+                                false, false, "theirs"},
+                      TRaceCase{"append after the replace", TSaveMoment::AfterReplace, false, false,
+                                true, "new"},
+                      TRaceCase{"append before the write in place", TSaveMoment::BeforeInPlaceWrite,
+                                false, true, false, "old"},
+                      TRaceCase{"append during the write in place", TSaveMoment::DuringInPlaceWrite,
+                                false, true, true, "new"}),
+    test::TCaseName{});
 
 // The identity a later open finds is the one the save recorded: a new file after a replace,
 // the same one after a write in place.
