@@ -22,13 +22,13 @@ namespace quillmark::batch {
 
 namespace {
 
-constexpr const char* kValueOptions[] = {"--type",   "--author",         "--doc-version",
-                                         "--level",  "--mode",           "--line-ends",
-                                         "--color",  "--exclude",        "--stdin-filepath",
-                                         "--config"};
+constexpr const char* kValueOptions[] = {
+    "--type",      "--author", "--doc-version", "--level",          "--mode",
+    "--line-ends", "--color",  "--exclude",     "--stdin-filepath", "--config"};
 
-// The arguments after the program's name, in order. An option given as "--author=" is passed on as "--author" and an empty value, so that it gives
-// an empty text instead of taking the next argument as its value.
+// The arguments after the program's name, in order. An option given as "--author=" is passed on as
+// "--author" and an empty value, so that it gives an empty text instead of taking the next argument
+// as its value.
 std::vector<std::string> ParserArguments(int argc, const char* const* argv) {
     std::vector<std::string> arguments;
     bool optionsEnded = false;
@@ -351,7 +351,6 @@ std::string UnexpectedText(const std::vector<std::string>& extras) {
     return text;
 }
 
-
 constexpr const char* kDescription =
     "Inserts doc comment skeletons into every file named and every matching file under the "
     "folders named, rewriting each file in place.";
@@ -494,14 +493,13 @@ std::string SettingArguments(const CLI::App& app, const TSetting& setting,
 std::optional<TBatchOptions> Finished(const CLI::App& app, TParsedLine& line, int& exitCode) {
     TBatchOptions& options = line.options;
     const auto refuse = [&](const std::string& refusal) {
-        exitCode = RefuseCommandLine(line.settingsPath.empty()
-                                         ? refusal
-                                         : refusal + " (with the settings of " +
-                                               line.settingsPath + ")");
+        exitCode =
+            RefuseCommandLine(line.settingsPath.empty()
+                                  ? refusal
+                                  : refusal + " (with the settings of " + line.settingsPath + ")");
         return std::nullopt;
     };
-    if (const std::string refusal = ApplyConventions(line.conventions, options);
-        !refusal.empty()) {
+    if (const std::string refusal = ApplyConventions(line.conventions, options); !refusal.empty()) {
         return refuse(refusal);
     }
     options.authorGiven = app.count("--author") > 0;

@@ -65,8 +65,9 @@ struct TBatchOptions {
 // Reads the arguments as raw bytes, and the settings file that applies to the operands (see
 // BatchSettings.h), whose keys the command line overrides. Gives the options, or, when the
 // program has to end at once (--help, --version, a wrong command line, a settings file refused
-// or a mask that names no files), prints what is due and sets exitCode. The companion's defaults are the safe ones: precise mode, each file's own
-// line ends, and a failing file set aside while the run goes on.
+// or a mask that names no files), prints what is due and sets exitCode. The companion's defaults
+// are the safe ones: precise mode, each file's own line ends, and a failing file set aside while
+// the run goes on.
 std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv, int& exitCode);
 
 } // namespace quillmark::batch

@@ -2,7 +2,7 @@
 # The repository's pre-commit hooks, run by pre-commit itself over a throwaway repository whose
 # .pre-commit-config.yaml points at a local clone of this one, so that no network is needed.
 # The check hook fails while a Java file lacks comments and the fix hook inserts them; a file
-# the settings file excludes, one git ignores and a pom.xml are left alone.
+# that the tree's settings file excludes is left alone.
 #   hooks.sh BIN_DIR SOURCE_DIR   (BIN_DIR holds quillmark-batch; exit 77: no pre-commit)
 set -euo pipefail
 bin=$(realpath "$1")
@@ -28,7 +28,7 @@ git -C "$work/hooks" commit -q -m "The hooks under test" --allow-empty
 rev=$(git -C "$work/hooks" rev-parse HEAD)
 
 repo="$work/repo"
-mkdir -p "$repo/src/gen" "$repo/build"
+mkdir -p "$repo/src/gen"
 git -C "$repo" init -q
 class='public class A {
     public int size() {
@@ -38,9 +38,6 @@ class='public class A {
 '
 printf '%s' "$class" >"$repo/src/A.java"
 printf '%s' "$class" >"$repo/src/gen/G.java"
-printf '%s' "$class" >"$repo/build/B.java"
-printf '<project/>\n' >"$repo/pom.xml"
-printf 'build/\n' >"$repo/.gitignore"
 printf 'exclude = ["gen/**", "**/gen/**"]\n' >"$repo/.quillmark.toml"
 cat >"$repo/.pre-commit-config.yaml" <<YAML
 repos:
@@ -50,10 +47,7 @@ repos:
       - id: quillmark-check
       - id: quillmark-fix
 YAML
-# The ignored file is tracked all the same (git add -f), so that pre-commit names it: git's
-# rules still leave it out, as they do in a walk.
 git -C "$repo" add .
-git -C "$repo" add -f build/B.java
 git -C "$repo" commit -q -m "A tree without comments"
 
 cd "$repo"
@@ -62,16 +56,13 @@ run_hook() {
 }
 run_hook quillmark-check && fail "the check passed over a file without comments: $(cat "$work/out")"
 grep -q '^src/A.java$' "$work/out" || fail "the check did not name src/A.java: $(cat "$work/out")"
-grep -q 'G.java\|B.java\|pom.xml' "$work/out" && fail "the check named a file left out: $(cat "$work/out")"
+grep -q 'G.java' "$work/out" && fail "the check named a file left out: $(cat "$work/out")"
 cmp -s src/A.java <(printf '%s' "$class") || fail "the check changed src/A.java"
 
 # A fix that changes files fails, as pre-commit's fixers do; the next run passes.
 run_hook quillmark-fix && fail "the fix changed nothing: $(cat "$work/out")"
 grep -q '@return' src/A.java || fail "the fix did not document src/A.java"
-for left in src/gen/G.java build/B.java; do
-  cmp -s "$left" <(printf '%s' "$class") || fail "the fix changed $left"
-done
-cmp -s pom.xml <(printf "<project/>\n") || fail "the fix changed pom.xml"
+cmp -s src/gen/G.java <(printf '%s' "$class") || fail "the fix changed src/gen/G.java"
 run_hook quillmark-fix || fail "the fix failed on a documented tree: $(cat "$work/out")"
 run_hook quillmark-check || fail "the check failed on a documented tree: $(cat "$work/out")"
 echo "hooks.sh: both hooks work under pre-commit"

@@ -56,7 +56,10 @@ TEST(BatchGate, CheckTellsFindingsFromTroubles) {
         {"documented", {{"A.java", documented}}, nullptr, 0},
         {"a file to change", {{"A.java", documented}, {"B.java", kClass}}, nullptr, 1},
         {"not Java", {{"A.java", documented}, {"B.java", "class B {\n"}}, nullptr, 2},
-        {"not Java and a file to change", {{"A.java", kClass}, {"B.java", "class B {\n"}}, nullptr, 2},
+        {"not Java and a file to change",
+         {{"A.java", kClass}, {"B.java", "class B {\n"}},
+         nullptr,
+         2},
         {"a file not read", {{"A.java", kClass}, {"B.java", kClass}}, "B.java", 2},
         {"a folder not read", {{"A.java", documented}, {"sub/B.java", kClass}}, "sub", 2},
     };
@@ -102,8 +105,8 @@ TEST(BatchGate, ForceExcludeJudgesNamedFiles) {
     for (const char* name : {"src/A.java", "src/gen/G.java", "build/X.java"}) {
         WriteFile(dir / name, kClass);
     }
-    const std::vector<std::string> named = {"--exclude", "gen", "pom.xml",     "build/X.java",
-                                            "./src/gen/G.java", "src/A.java"};
+    const std::vector<std::string> named = {
+        "--exclude", "gen", "pom.xml", "build/X.java", "./src/gen/G.java", "src/A.java"};
     std::vector<std::string> list = {"--list", "--force-exclude"};
     list.insert(list.end(), named.begin(), named.end());
     const TProcessResult forced = RunIn(dir.Path(), list);
@@ -115,9 +118,8 @@ TEST(BatchGate, ForceExcludeJudgesNamedFiles) {
     // A check of files that are all left out finds nothing; a write run leaves them alone.
     EXPECT_EQ(RunIn(dir.Path(), {"--check", "--force-exclude", "pom.xml", "build/X.java"}).exitCode,
               0);
-    const TProcessResult run =
-        RunIn(dir.Path(), {"--yes", "--force-exclude", "--exclude", "gen", "pom.xml",
-                           "src/gen/G.java", "build/X.java"});
+    const TProcessResult run = RunIn(dir.Path(), {"--yes", "--force-exclude", "--exclude", "gen",
+                                                  "pom.xml", "src/gen/G.java", "build/X.java"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "No files to process.\n");
     EXPECT_EQ(ReadFile(dir / "pom.xml"), "<project/>\n");
@@ -167,8 +169,8 @@ TEST_F(BatchSettings, FoundUpwardAndOverriddenByTheCommandLine) {
     WriteFile(dir / "other.toml", "mode = \"careful\"\nlevel = \"public\"\n");
     const TProcessResult clash = RunIn(src, {"--list", "--config", dir / "other.toml", "."});
     EXPECT_EQ(clash.exitCode, 2);
-    EXPECT_NE(clash.err.find("--level requires precise mode (with the settings of " + dir /
-                             "other.toml" + ")"),
+    EXPECT_NE(clash.err.find("--level requires precise mode (with the settings of " +
+                             dir / "other.toml" + ")"),
               std::string::npos)
         << clash.err;
 }

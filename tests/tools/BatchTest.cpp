@@ -918,8 +918,7 @@ TEST_F(BatchStop, AFolderSwappedForALinkDuringTheRunIsNotFollowed) {
     WriteFile(dir / "z/X.java", kClass);
     WriteFile(outside / "X.java", kClass);
     const auto result = test::RunProgramActing(
-        kProgram, WindowPass({"-v", "--yes", dir.Path()}), Saved(kSlow - 1),
-        [&] {
+        kProgram, WindowPass({"-v", "--yes", dir.Path()}), Saved(kSlow - 1), [&] {
             std::filesystem::rename(dir / "z", dir / "z.moved");
             std::filesystem::create_directory_symlink(outside.Path(), dir / "z");
         });
