@@ -486,7 +486,8 @@ std::string SettingArguments(const CLI::App& app, const TSetting& setting,
     } catch (const CLI::ParseError& error) {
         return Plain(probe, error.what());
     }
-    return {};
+    alone.options.run.mask = ExtractMask(alone.options.type);
+    return MaskRefusal(alone.options.run, alone.options.type);
 }
 
 // Checks the parsed command line as a whole and gives the options, or sets exitCode.

@@ -185,6 +185,7 @@ TEST_F(BatchSettings, ErrorsNameTheFileTheLineAndTheKey) {
          settings + ":2: colour: no such setting (each key is a long option, as \"mode\")\n"},
         {"\nmode = \"fast\"\n", settings + ":2: mode: "},
         {"jobs = 0\n", settings + ":1: jobs: "},
+        {"\ntype = \"Java\"\n", settings + ":2: type: --type Java names no mask"},
         {"exclude = \"gen\"\n", settings + ":1: exclude: takes a list of strings\n"},
     };
     for (const auto& c : cases) {
