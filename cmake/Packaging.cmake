@@ -28,4 +28,14 @@ endif()
 # skipped and the login name is the author.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS git)
 
+# The copyright file and the changelog Debian's policy wants of every package, the changelog
+# compressed as Debian ships it.
+if(NOT WIN32)
+  include(${PROJECT_SOURCE_DIR}/cmake/Gzipped.cmake)
+  set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/quillmark)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+  quillmark_install_gzipped(quillmark-changelog ${CMAKE_BINARY_DIR}/doc/changelog ${doc_dir})
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION ${doc_dir})
+endif()
+
 include(CPack)

@@ -1,6 +1,8 @@
 #include "tools/BatchOptions.h"
 
 #include "core/run/FileTypeMask.h"
+#include "core/run/SettingsFile.h"
+#include "tools/BatchSettings.h"
 #include "tools/Console.h"
 #include "tools/StandardOutput.h"
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -19,13 +22,13 @@ namespace quillmark::batch {
 
 namespace {
 
-constexpr const char* kValueOptions[] = {"--type",  "--author",  "--doc-version",
-                                         "--level", "--mode",    "--line-ends",
-                                         "--color", "--exclude", "--stdin-filepath"};
+constexpr const char* kValueOptions[] = {
+    "--type",      "--author", "--doc-version", "--level",          "--mode",
+    "--line-ends", "--color",  "--exclude",     "--stdin-filepath", "--config"};
 
-// The arguments after the program's name, in the reverse order the parser takes them. An
-// option given as "--author=" is passed on as "--author" and an empty value, so that it gives
-// an empty text instead of taking the next argument as its value.
+// The arguments after the program's name, in order. An option given as "--author=" is passed on as
+// "--author" and an empty value, so that it gives an empty text instead of taking the next argument
+// as its value.
 std::vector<std::string> ParserArguments(int argc, const char* const* argv) {
     std::vector<std::string> arguments;
     bool optionsEnded = false;
@@ -44,7 +47,6 @@ std::vector<std::string> ParserArguments(int argc, const char* const* argv) {
             arguments.emplace_back(argument);
         }
     }
-    std::reverse(arguments.begin(), arguments.end());
     return arguments;
 }
 
@@ -94,6 +96,9 @@ void AddPathOptions(CLI::App& app, TBatchOptions& options) {
                    "\"?\", \"[...]\", \"**\" across folders); repeatable")
         ->option_text("PATTERN")
         ->allow_extra_args(false);
+    app.add_flag("--force-exclude", options.forceExclude,
+                 "Leave out the files named as operands too where --exclude, git's ignore rules "
+                 "or --type leave them out (for hooks that name each file)");
     app.add_flag("--no-ignore", options.noIgnore,
                  "Take the files git ignores too (without it, inside a git work tree, they are "
                  "left out)");
@@ -162,9 +167,10 @@ const std::pair<const char*, const char*> kExamples[] = {
 };
 const std::pair<const char*, const char*> kExitCodes[] = {
     {"0", "Done; with --check, no file would change."},
-    {"1", "Declined, a file failed (each is named with the reason), output could not be written, "
-          "or with --check a file would change."},
-    {"2", "A wrong command line, an operand or mask refused, or no terminal to ask on."},
+    {"1", "Declined, a file failed (each is named with the reason) or output could not be "
+          "written; with --check, a file would change."},
+    {"2", "A wrong command line, an operand, mask or settings file refused, or no terminal to "
+          "ask on; with --check, a file or folder that could not be read (as Java or at all)."},
     {"130 143 129 131", "Stopped by INT, TERM, HUP or QUIT (128 + the signal's number)."},
 };
 
@@ -345,24 +351,24 @@ std::string UnexpectedText(const std::vector<std::string>& extras) {
     return text;
 }
 
-} // namespace
+constexpr const char* kDescription =
+    "Inserts doc comment skeletons into every file named and every matching file under the "
+    "folders named, rewriting each file in place.";
 
-int RefuseCommandLine(const std::string& refusal) {
-    std::cerr << "quillmark-batch: " << refusal << "\nTry 'quillmark-batch --help'.\n";
-    return kExitRefused;
-}
-
-int DefaultJobs() {
-    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-}
-
-std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv, int& exitCode) {
+// What the command line gives, before it is checked as a whole.
+struct TParsedLine {
     TBatchOptions options;
     TConventionValues conventions;
     int jobs = DefaultJobs();
-    CLI::App app("Inserts doc comment skeletons into every file named and every matching file "
-                 "under the folders named, rewriting each file in place.",
-                 "quillmark-batch");
+    // --config FILE, --no-config.
+    std::string config;
+    bool noConfig = false;
+    // The settings file that was applied; empty for none.
+    std::string settingsPath;
+};
+
+void DefineOptions(CLI::App& app, TParsedLine& line) {
+    TBatchOptions& options = line.options;
     app.formatter(std::make_shared<THelpFormatter>(HelpWidth()));
     app.set_version_flag("--version", "quillmark-batch " QUILLMARK_VERSION);
     app.add_option("--type", options.type,
@@ -383,26 +389,41 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
     CLI::Option* list =
         app.add_flag("-n,--list", options.list,
                      "Print the files a run would take, in run order, and change nothing");
-    app.add_flag("-q,--quiet", options.quiet, "No progress and no summary; errors are printed");
-    AddConventionOptions(app, options, conventions);
+    CLI::Option* quiet =
+        app.add_flag("-q,--quiet", options.quiet, "Print only what failed: no summary");
+    app.add_flag("-v,--verbose", options.verbose, "Name each file changed, as it is saved")
+        ->excludes(quiet);
+    AddConventionOptions(app, options, line.conventions);
     app.get_option("--check")->excludes(list);
     app.add_flag("--diff", options.diff,
                  "Print a unified diff of what the run would write, and change nothing")
         ->excludes(list);
-    app.add_option("-j,--jobs", jobs,
+    app.add_option("-j,--jobs", line.jobs,
                    "Number of files rewritten at once (default: the number of cores)")
         ->check(CLI::Validator(JobsRefusal, ""))
         ->option_text("N");
+    CLI::Option* config =
+        app.add_option("--config", line.config,
+                       "Take the settings from FILE instead of the .quillmark.toml found above "
+                       "the operands")
+            ->option_text("FILE");
+    app.add_flag("--no-config", line.noConfig, "Take no settings file")->excludes(config);
     AddPathOptions(app, options);
+}
+
+// Parses the arguments, given in order. Gives true to go on; otherwise, when the program has
+// to end at once (--help, --version, a wrong command line), prints what is due and sets
+// exitCode.
+bool ParseLine(CLI::App& app, std::vector<std::string> arguments, int& exitCode) {
+    std::reverse(arguments.begin(), arguments.end());
     try {
-        std::vector<std::string> arguments = ParserArguments(argc, argv);
         app.parse(arguments);
     } catch (const CLI::CallForHelp&) {
         exitCode = PrintOut(app.help()) ? kExitDone : kExitFailed;
-        return std::nullopt;
+        return false;
     } catch (const CLI::CallForVersion& version) {
         exitCode = PrintOut(std::string(version.what()) + '\n') ? kExitDone : kExitFailed;
-        return std::nullopt;
+        return false;
     } catch (const CLI::ParseError& error) {
         // An argument not understood tells more than the operands it may have been meant to
         // come before ("-V" alone is not a missing PATH).
@@ -412,20 +433,136 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
                                 dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr);
         exitCode =
             RefuseCommandLine(unexpected ? UnexpectedText(extras) : Plain(app, error.what()));
-        return std::nullopt;
+        return false;
     }
-    if (const std::string refusal = ApplyConventions(conventions, options); !refusal.empty()) {
-        exitCode = RefuseCommandLine(refusal);
+    return true;
+}
+
+// A settings file refused: named with the line and the key in text, no command line to blame.
+int RefuseSettings(const std::string& text) {
+    std::cerr << "quillmark-batch: " << text << "\n";
+    return kExitRefused;
+}
+
+// The arguments that stand for setting, the option's own value checks applied to them: none
+// when the command line sets the option or one that excludes it (--careful for mode), since the
+// command line wins; a list's values join those of the command line. Gives the refusal of the
+// value, or empty.
+std::string SettingArguments(const CLI::App& app, const TSetting& setting,
+                             std::vector<std::string>& arguments) {
+    const std::string name = "--" + setting.key;
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option == nullptr) {
+        return "this quillmark-batch has no option " + name;
+    }
+    const auto given = [](const CLI::Option* o) { return o->count() > 0; };
+    if (setting.kind != TSettingKind::Texts) {
+        const std::set<CLI::Option*> excluded = option->get_excludes();
+        if (given(option) || std::any_of(excluded.begin(), excluded.end(), given)) {
+            return {};
+        }
+    }
+    for (const std::string& value : setting.values) {
+        if (setting.kind == TSettingKind::Flag) {
+            if (value == "true") {
+                arguments.push_back(name);
+            }
+        } else if (value.empty()) {
+            arguments.insert(arguments.end(), {name, value});
+        } else {
+            // One argument, so that a value such as "-3" is never taken for an option.
+            arguments.push_back(name + "=" + value);
+        }
+    }
+    // The option's checks, on the setting alone.
+    TParsedLine alone;
+    CLI::App probe(kDescription, "quillmark-batch");
+    DefineOptions(probe, alone);
+    std::vector<std::string> probed = arguments;
+    probed.emplace_back("-");
+    std::reverse(probed.begin(), probed.end());
+    try {
+        probe.parse(probed);
+    } catch (const CLI::ParseError& error) {
+        return Plain(probe, error.what());
+    }
+    alone.options.run.mask = ExtractMask(alone.options.type);
+    return MaskRefusal(alone.options.run, alone.options.type);
+}
+
+// Checks the parsed command line as a whole and gives the options, or sets exitCode.
+std::optional<TBatchOptions> Finished(const CLI::App& app, TParsedLine& line, int& exitCode) {
+    TBatchOptions& options = line.options;
+    const auto refuse = [&](const std::string& refusal) {
+        exitCode =
+            RefuseCommandLine(line.settingsPath.empty()
+                                  ? refusal
+                                  : refusal + " (with the settings of " + line.settingsPath + ")");
         return std::nullopt;
+    };
+    if (const std::string refusal = ApplyConventions(line.conventions, options); !refusal.empty()) {
+        return refuse(refusal);
     }
     options.authorGiven = app.count("--author") > 0;
     options.run.mask = ExtractMask(options.type);
-    options.run.jobs = static_cast<std::size_t>(jobs);
+    options.run.jobs = static_cast<std::size_t>(line.jobs);
     if (const std::string refusal = MaskRefusal(options.run, options.type); !refusal.empty()) {
-        exitCode = RefuseCommandLine(refusal);
+        return refuse(refusal);
+    }
+    return std::move(options);
+}
+
+} // namespace
+
+int RefuseCommandLine(const std::string& refusal) {
+    std::cerr << "quillmark-batch: " << refusal << "\nTry 'quillmark-batch --help'.\n";
+    return kExitRefused;
+}
+
+int DefaultJobs() {
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv, int& exitCode) {
+    const std::vector<std::string> given = ParserArguments(argc, argv);
+    TParsedLine line;
+    CLI::App app(kDescription, "quillmark-batch");
+    DefineOptions(app, line);
+    if (!ParseLine(app, given, exitCode)) {
         return std::nullopt;
     }
-    return options;
+    std::optional<TSettingsFile> settings;
+    try {
+        settings = ChosenSettings(line.config, line.noConfig, line.options.operands,
+                                  line.options.stdinFilepath);
+    } catch (const ESettingsError& error) {
+        exitCode = RefuseSettings(error.what());
+        return std::nullopt;
+    }
+    if (!settings) {
+        return Finished(app, line, exitCode);
+    }
+    // The settings go in front of the command line, each only where the command line sets
+    // nothing in its place; parsed again as one, the command line then wins.
+    std::vector<std::string> arguments;
+    for (const TSetting& setting : settings->settings) {
+        std::vector<std::string> own;
+        if (const std::string refusal = SettingArguments(app, setting, own); !refusal.empty()) {
+            exitCode = RefuseSettings(settings->path + ":" + std::to_string(setting.line) + ": " +
+                                      setting.key + ": " + refusal);
+            return std::nullopt;
+        }
+        arguments.insert(arguments.end(), own.begin(), own.end());
+    }
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    TParsedLine combined;
+    CLI::App again(kDescription, "quillmark-batch");
+    DefineOptions(again, combined);
+    if (!ParseLine(again, arguments, exitCode)) {
+        return std::nullopt;
+    }
+    combined.settingsPath = settings->path;
+    return Finished(again, combined, exitCode);
 }
 
 } // namespace quillmark::batch

@@ -1,5 +1,7 @@
 #include "tools/BatchPaths.h"
 
+#include "core/run/ExcludePattern.h"
+#include "core/run/FileTypeMask.h"
 #include "core/run/Rewrite.h"
 #include "platform/DirSearch.h"
 #include "platform/FileErrors.h"
@@ -30,20 +32,6 @@ void PrintError(const std::string& text) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// The folder whose work tree gives the author: a folder operand itself, a file operand's folder.
-std::string FolderOf(const std::string& operand) {
-    if (operand == kStandardInput) {
-        return ".";
-    }
-    TRunFiles one;
-    int error = 0;
-    if (ExaminePath(operand, error) == TPathKind::Folder) {
-        return operand;
-    }
-    one.AddFile(operand);
-    return one.PlaceOf(0).folder;
-}
-
 // The name the diff gives a file of that name, as it gives a file operand: relative to the
 // current folder, leading "./" left out; for an absolute one, below its folder.
 std::string DiffNameOf(const std::string& name) {
@@ -68,12 +56,58 @@ std::optional<std::string> ReadStandardInput(int& error) {
     return input;
 }
 
+// The name a named file is matched by the excludes with: as given, with "/" between its
+// components and without a leading "./" (nor, for an absolute one, its leading separators), so
+// that the patterns meet the names a hook gives, relative to the repository's root.
+std::string ExcludedName(std::string_view name) {
+    std::string slashed(name);
+#ifdef _WIN32
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+#endif
+    std::string_view path = slashed;
+    while (path.starts_with("./") || path.starts_with('/')) {
+        path.remove_prefix(path.starts_with('/') ? 1 : 2);
+    }
+    return std::string(path);
+}
+
+// Leaves out the named files whose names the mask does not take or an exclude leaves out, as a
+// walk would leave them out.
+void KeepNamedFilesTheWalkWouldTake(const TBatchOptions& options, TRunFiles& files) {
+    const std::vector<std::string> masks = SplitMasks(options.run.mask);
+    files.KeepOnly([&](std::size_t entry) {
+        if (files.Walked(entry)) {
+            return true;
+        }
+        const std::string below = files.PlaceOf(entry).below;
+        const std::string_view base = std::string_view(below).substr(below.rfind('/') + 1);
+        const std::string name = ExcludedName(files.Names().Strings(entry));
+        return std::any_of(masks.begin(), masks.end(),
+                           [&](const std::string& mask) { return MatchesMask(mask, base); }) &&
+               std::none_of(options.excludes.begin(), options.excludes.end(),
+                            [&](const std::string& pattern) { return ExcludedBy(pattern, name); });
+    });
+}
+
 bool Write(std::string_view bytes) {
     WriteOut(bytes);
     return FinishOut();
 }
 
 } // namespace
+
+std::string OperandFolder(const std::string& operand) {
+    if (operand == kStandardInput) {
+        return ".";
+    }
+    TRunFiles one;
+    int error = 0;
+    if (ExaminePath(operand, error) == TPathKind::Folder) {
+        return operand;
+    }
+    one.AddFile(operand);
+    return one.PlaceOf(0).folder;
+}
 
 bool ReadsStandardInput(const TBatchOptions& options) {
     return options.operands.size() == 1 && options.operands.front() == kStandardInput;
@@ -94,8 +128,11 @@ bool TakeOperands(const TBatchOptions& options, TRunFiles& files, int& exitCode)
         exitCode = kExitRefused;
         return false;
     }
+    if (options.forceExclude) {
+        KeepNamedFilesTheWalkWouldTake(options, files);
+    }
     if (!options.noIgnore) {
-        DropIgnoredFiles(files);
+        DropIgnoredFiles(files, options.forceExclude);
     }
     return true;
 }
@@ -104,7 +141,7 @@ void SetDefaultAuthor(TBatchOptions& options) {
     if (options.authorGiven) {
         return;
     }
-    std::string author = GitUserName(FolderOf(options.operands.front()));
+    std::string author = GitUserName(OperandFolder(options.operands.front()));
     if (author.empty()) {
         author = LoginName();
     }
@@ -127,7 +164,7 @@ int FilterStandardInput(const TBatchOptions& options) {
     const std::optional<std::string> read = ReadStandardInput(error);
     if (!read) {
         PrintError(name + ": " + SystemErrorText(error));
-        return kExitFailed;
+        return options.check ? kExitNotAllChecked : kExitFailed;
     }
     const std::string& input = *read;
     TFileRewriter rewriter(options.run);
@@ -144,19 +181,22 @@ int FilterStandardInput(const TBatchOptions& options) {
         if (!options.diff && !options.check) {
             Write(input);
         }
-        return kExitFailed;
+        return options.check ? kExitNotAllChecked : kExitFailed;
     }
     if (options.diff) {
         const std::string diff = rewriter.Diff(DiffNameOf(name), input, rewrite);
         const bool written = ColourDiff(options.colour) ? Write(ColouredDiff(diff)) : Write(diff);
-        return !written || (options.check && !diff.empty()) ? kExitFailed : kExitDone;
+        if (options.check) {
+            return CheckExitCode(!diff.empty(), false);
+        }
+        return written ? kExitDone : kExitFailed;
     }
     if (options.check) {
         // As for files: the name when the source would change, and the check fails.
         if (rewrite.changed) {
             Write(name + '\n');
         }
-        return rewrite.changed ? kExitFailed : kExitDone;
+        return CheckExitCode(rewrite.changed, false);
     }
     return Write(rewrite.changed ? rewrite.output : input) ? kExitDone : kExitFailed;
 }

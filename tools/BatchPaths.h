@@ -5,7 +5,13 @@
 #include "core/run/RunFiles.h"
 #include "tools/BatchOptions.h"
 
+#include <string>
+
 namespace quillmark::batch {
+
+// The folder an operand stands for: a folder operand itself, a file operand's folder, the
+// current folder for standard input ("-").
+std::string OperandFolder(const std::string& operand);
 
 // Whether the run reads standard input ("-") instead of files.
 bool ReadsStandardInput(const TBatchOptions& options);

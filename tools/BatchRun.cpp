@@ -291,13 +291,17 @@ int PreviewTree(const TBatchOptions& options, const TRunFiles& files) {
         const std::exception_ptr failure = std::current_exception();
         note(FileFailureText(FailedFileName(failure), failure));
         TellFoldersNotRead(files.FoldersNotRead());
-        return kExitFailed;
+        return options.check ? kExitNotAllChecked : kExitFailed;
     }
     TellFoldersNotRead(files.FoldersNotRead());
     const bool arrived = FinishOut();
-    return ExitCodeWithFolders(
-        files.FoldersNotRead(),
-        !arrived || failed > 0 || (options.check && changes > 0) ? kExitFailed : kExitDone);
+    if (options.check) {
+        // Output that did not arrive was a finding on its way.
+        return CheckExitCode(changes > 0 || !arrived,
+                             failed > 0 || !files.FoldersNotRead().empty());
+    }
+    return ExitCodeWithFolders(files.FoldersNotRead(),
+                               !arrived || failed > 0 ? kExitFailed : kExitDone);
 }
 
 // Tells how the run ended and gives the exit code; a failure wins over a stop.
@@ -343,6 +347,9 @@ int RewriteTree(const TBatchOptions& options, TRunFiles files) {
     TCallChannel channel;
     TScopedMainCallChannel mainChannel(channel);
     TTerminalProgress progress(stderr, options.quiet);
+    if (options.verbose) {
+        progress.NameChangedFiles();
+    }
     TScopedWaitForm waitForm(progress);
     auto worker = std::make_unique<TLoadThread>(options.run, std::move(files));
     progress.SetFiles(worker->Files());

@@ -58,23 +58,45 @@ void TTerminalProgress::SetProgress(std::int32_t index, std::int32_t count) {
     FStarted.fetch_add(1);
 }
 
+void TTerminalProgress::FileChanged(std::int32_t index) {
+    if (FNameChanged) {
+        const std::lock_guard lock(FChangedLock);
+        FChanged.push_back(index);
+    }
+}
+
+void TTerminalProgress::NameChangedLocked() {
+    std::vector<std::int32_t> changed;
+    {
+        const std::lock_guard lock(FChangedLock);
+        changed.swap(FChanged);
+    }
+    if (changed.empty() || FFiles == nullptr) {
+        return;
+    }
+    FRedraw = FLineOpen;
+    FinishLocked();
+    std::string lines;
+    for (const std::int32_t index : changed) {
+        lines += "Changed ";
+        lines += FFiles->Strings(static_cast<std::size_t>(index - 1));
+        lines += '\n';
+    }
+    std::fwrite(lines.data(), 1, lines.size(), FOut);
+    std::fflush(FOut);
+}
+
 void TTerminalProgress::ShowLocked(bool now) {
+    if (FQuiet || FClosed) {
+        return;
+    }
+    NameChangedLocked();
     const std::int32_t started = FStarted.load();
-    if (FQuiet || FClosed || started == FShown) {
+    // A line ended for the names before it is drawn again at once.
+    if (!FInPlace || (started == FShown && !FRedraw)) {
         return;
     }
     const std::int32_t count = FCount.load();
-    if (!FInPlace) {
-        std::string lines;
-        const std::string of = " of " + std::to_string(count) + "\n";
-        for (std::int32_t k = FShown + 1; k <= started; ++k) {
-            lines += "Process " + std::to_string(k) + of;
-        }
-        std::fwrite(lines.data(), 1, lines.size(), FOut);
-        std::fflush(FOut);
-        FShown = started;
-        return;
-    }
     const auto clock = FClock();
     if (!now && FLineOpen &&
         clock - FShownAt < std::chrono::milliseconds(1000) / kInPlaceUpdatesPerSecond) {
@@ -101,6 +123,7 @@ void TTerminalProgress::ShowLocked(bool now) {
     FShown = started;
     FShownAt = clock;
     FLineOpen = true;
+    FRedraw = false;
 }
 
 void TTerminalProgress::FinishLocked() {

@@ -1,5 +1,6 @@
-// The progress of a run on standard error: one line per file, or, on a terminal, one line
-// updated in place with a bar and the file's name.
+// The progress of a run on standard error: on a terminal, one line updated in place with a bar
+// and the file's name; elsewhere (a CI log, a file) nothing per file started. Either way, when
+// asked, the name of each file changed, as it is saved.
 #pragma once
 
 #include "core/run/ProgressView.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace quillmark::batch {
 
@@ -21,7 +23,7 @@ namespace quillmark::batch {
 class TTerminalProgress : public TProgressView {
 public:
     // quiet: record the progress, show nothing. The line is updated in place when out is a
-    // terminal that takes it.
+    // terminal that takes it; otherwise the files started are not shown.
     TTerminalProgress(std::FILE* out, bool quiet);
     using TClock = std::function<std::chrono::steady_clock::time_point()>;
     // The line updated in place as on a terminal width columns wide, its interval timed by
@@ -35,10 +37,14 @@ public:
     // Any worker, several at once: records that file index of count has been started.
     void SetProgress(std::int32_t index, std::int32_t count) override;
     bool CalledFromWorkers() const override { return true; }
+    // Any worker: records that file index has changed, to be named if asked for.
+    void FileChanged(std::int32_t index) override;
+    // Names each file changed ("Changed NAME"), unless quiet; set before the run starts.
+    void NameChangedFiles() { FNameChanged = !FQuiet; }
 
     // Main thread, while the run goes on: shows what has been recorded since the last call.
-    // Where nothing is updated in place, one "Process k of n" line for each file started, k
-    // rising by one; otherwise the line updated in place with the latest file started, at most
+    // The files changed since, one line each if they are to be named; then, on a terminal,
+    // the line updated in place with the latest file started, at most
     // kInPlaceUpdatesPerSecond times a second.
     void Show();
     // Shows everything recorded and ends the line updated in place, if there is one.
@@ -59,6 +65,7 @@ public:
 
 private:
     void ShowLocked(bool now);
+    void NameChangedLocked();
     void FinishLocked();
     void PrintLocked(std::string_view text);
 
@@ -72,10 +79,16 @@ private:
     std::atomic<std::int32_t> FStarted{0};
     std::atomic<std::int32_t> FLatest{0};
     std::atomic<std::int32_t> FCount{0};
+    bool FNameChanged = false;
+    // The files changed and not yet named, in the order they were saved.
+    std::mutex FChangedLock;
+    std::vector<std::int32_t> FChanged;
     // Kept by whoever holds the lock.
     std::int32_t FShown = 0;
     std::chrono::steady_clock::time_point FShownAt;
     bool FLineOpen = false;
+    // The line was ended to name files changed, and is to be drawn again.
+    bool FRedraw = false;
     bool FClosed = false;
     mutable std::timed_mutex FLock;
 };

@@ -173,7 +173,7 @@ TEST(BatchDiff, KeptLineEndsShowOnlyAddedLinesAndLeaveUnchangedFilesAlone) {
     const auto run =
         RunProgram(kProgram, {"--yes", "--mode", "classic", "--keep-line-ends", dir.Path()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(run.err.ends_with("\n7 files changed, 2 already documented\n")) << run.err;
+    EXPECT_TRUE(run.err == "7 files changed, 2 already documented\n") << run.err;
     const std::string after = AgeAndTimes(dir.Path(), false);
     for (const char* name : {"sub/Nothing.java", "Empty.java"}) {
         const std::string line = std::string(name) + " 1000000000.0\n";

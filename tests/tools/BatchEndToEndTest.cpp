@@ -83,7 +83,7 @@ TEST_F(BatchEndToEnd, RewritesTheWorkedExample) {
         WindowPass({"--yes", "--author", "Dev Team", "--doc-version", "1.2", example.Path()}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadFile(example / "Counter.java"), Fixture("Counter.expected.java"));
-    EXPECT_EQ(result.err, Printed("Process 1 of 1\n1 file changed\n"));
+    EXPECT_EQ(result.err, Printed("1 file changed\n"));
 }
 
 // A file that cannot be written is named, the run goes on with the others and fails at the end
@@ -190,12 +190,9 @@ TEST(BatchEndToEndPrecise, FilesNotReadAsJavaAreNamedAndLeftAsTheyAre) {
                                   " as Java: line 2\n" + "quillmark-batch: Cannot read " +
                                   dir / "Worse.java" + " as Java: line 1\n";
         EXPECT_EQ(result.err,
-                  Printed(keep
-                              ? named
-                              : "Process 1 of 4\nProcess 2 of 4\nProcess 3 of 4\nProcess 4 of 4\n" +
-                                    named +
-                                    "2 files changed; 3 comments added; 1 left undocumented "
-                                    "(shares a line); 2 files not read as Java\n"));
+                  Printed(keep ? named
+                               : named + "2 files changed; 3 comments added; 1 left undocumented "
+                                         "(shares a line); 2 files not read as Java\n"));
         EXPECT_EQ(ReadFile(dir / "Bad.java"), bad);
         EXPECT_EQ(ReadFile(dir / "Worse.java"), worse);
         // With CR LF line ends every line of a rewritten file ends with CR LF.

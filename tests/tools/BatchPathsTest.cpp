@@ -129,7 +129,7 @@ TEST_F(BatchPaths, AMissingOperandRefusesTheWholeRun) {
 TEST_F(BatchPaths, EachFileIsRewrittenOnce) {
     const TProcessResult counted =
         RunIn(dir.Path(), {"--yes", "--author", "Ann", "src/A.java", "link/", "./src"});
-    EXPECT_TRUE(counted.err.ends_with("\n2 files changed; 4 comments added\n")) << counted.err;
+    EXPECT_TRUE(counted.err == "2 files changed; 4 comments added\n") << counted.err;
     const TProcessResult result =
         RunIn(dir.Path(), {"--yes", "--quiet", "--author", "Ann", "L.java", "src/A.java", "link",
                            "./src", "notes.txt"});
@@ -346,7 +346,7 @@ TEST_F(BatchPaths, StandardInputIsCheckedAsAFileIs) {
     } const cases[] = {
         {{"--check"}, kClass, 1, "src/A.java\n"},
         {{"--check"}, documented, 0, ""},
-        {{"--check"}, "class B {\n", 1, ""},
+        {{"--check"}, "class B {\n", 2, ""}, // not read as Java: not checked
         {{"--check", "--diff"}, documented, 0, ""},
     };
     for (const auto& c : cases) {

@@ -57,7 +57,7 @@ TEST_F(Batch, RewritesTheTreeAndSaysSo) {
         EXPECT_EQ(ReadFile(dir / name), Commented("Ann", "2")) << name;
     }
     EXPECT_EQ(ReadFile(dir / "notes.txt"), kClass);
-    EXPECT_EQ(result.err, "Process 1 of 3\nProcess 2 of 3\nProcess 3 of 3\n3 files changed\n");
+    EXPECT_EQ(result.err, "3 files changed\n");
     EXPECT_EQ(result.out, "");
 }
 
@@ -101,9 +101,8 @@ TEST_F(Batch, CarefulRunSaysWhatItLeftOutAndWhy) {
     EXPECT_EQ(ReadFile(dir / "Z.java"),
               header + "class A {\r\n" + field + "/* int x;\r\nint y; */\r\n}\r\n");
     EXPECT_EQ(ReadFile(dir / "sub/C.java"), Commented("Ann", "2"));
-    EXPECT_EQ(result.err,
-              "Process 1 of 3\nProcess 2 of 3\nProcess 3 of 3\n3 files changed; 2 "
-              "comments left out (1 inside comments or strings, 1 already documented)\n");
+    EXPECT_EQ(result.err, "3 files changed; 2 comments left out (1 inside comments or strings, 1 "
+                          "already documented)\n");
 }
 
 TEST_F(Batch, CarefulAndPreciseRefuseAnAuthorOrVersionThatWouldEndTheComment) {
@@ -675,18 +674,10 @@ protected:
             WriteFile(Name(i), Text(i));
         }
     }
-    static std::string ProgressLines(int started) {
-        std::string lines;
-        for (int k = 1; k <= started; ++k) {
-            lines += "Process " + std::to_string(k) + " of " + std::to_string(kFiles) + "\n";
-        }
-        return lines;
-    }
     std::unique_ptr<TTempDir> tree;
 };
 
-// Any number of jobs gives the same files, byte for byte, and one progress line per file in
-// the order of the numbers.
+// Any number of jobs gives the same files, byte for byte, and the same summary.
 TEST_F(BatchJobs, AnyNumberOfJobsGivesTheSameFilesAndLines) {
     std::vector<std::string> expected;
     for (const char* jobs : {"1", "2", "4"}) {
@@ -695,7 +686,7 @@ TEST_F(BatchJobs, AnyNumberOfJobsGivesTheSameFilesAndLines) {
         const auto result =
             RunProgram(kProgram, WindowPass({"--yes", "--jobs", jobs, tree->Path()}));
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.err, ProgressLines(kFiles) + std::to_string(kFiles) + " files changed\n");
+        EXPECT_EQ(result.err, std::to_string(kFiles) + " files changed\n");
         std::vector<std::string> texts;
         for (int i = 1; i <= kFiles; ++i) {
             texts.push_back(ReadFile(Name(i)));
@@ -733,15 +724,8 @@ TEST_F(BatchJobs, AFailureWithSeveralJobsCountsExactly) {
         const auto files = [](int n) { return std::to_string(n) + (n == 1 ? " file" : " files"); };
         const std::string summary =
             files(rewritten) + " changed; " + files(kFiles - rewritten) + " left untouched.\n";
-        EXPECT_TRUE(result.err.ends_with(summary)) << result.err;
-        const int started = std::count(result.err.begin(), result.err.end(), '\n') - 2;
-        EXPECT_GE(started, kReadOnly);
-        const std::string progress = ProgressLines(started);
-        ASSERT_TRUE(result.err.starts_with(progress)) << result.err;
-        const std::string failure = result.err.substr(progress.size());
-        EXPECT_TRUE(
-            failure.starts_with("quillmark-batch: " + Name(kReadOnly) + ": Permission denied\n"))
-            << failure;
+        EXPECT_EQ(result.err,
+                  "quillmark-batch: " + Name(kReadOnly) + ": Permission denied\n" + summary);
     }
 }
 
@@ -767,6 +751,8 @@ protected:
         std::snprintf(buffer, sizeof buffer, "F%04d.java", i);
         return dir / buffer;
     }
+    // What -v prints once file i is saved: a run with one job is then at the next one.
+    std::string Saved(int i) const { return "Changed " + Name(i) + "\n"; }
     static std::string SlowText() {
         std::string text;
         for (int i = 0; i < 2'000'000; ++i) {
@@ -812,7 +798,7 @@ protected:
 // none after it is touched.
 TEST_F(BatchStop, FirstInterruptStopsAfterTheFileInWork) {
     const auto result = test::RunProgramSignalling(
-        kProgram, WindowPass({"--yes", "--jobs", "1", dir.Path()}), {"Process 2 of"}, SIGINT);
+        kProgram, WindowPass({"-v", "--yes", "--jobs", "1", dir.Path()}), {Saved(2)}, SIGINT);
     ASSERT_EQ(result.exitCode, 130) << result.err.substr(result.err.size() - 300);
     EXPECT_NE(result.err.find("Stopping after the file in work (Ctrl+C again to quit now)"),
               std::string::npos);
@@ -826,8 +812,8 @@ TEST_F(BatchStop, FirstInterruptStopsAfterTheFileInWork) {
 // With several jobs the saves in work complete: no file is torn, no temporary file is left,
 // and the summary counts exactly the files saved.
 TEST_F(BatchStop, EndingSignalsQuitNowWithoutTearingAFile) {
-    const std::string slowStarts = "Process " + std::to_string(kSlow) + " of";
-    const std::string manyStarted = "Process " + std::to_string(kSlow + 200) + " of";
+    const std::string slowStarts = Saved(kSlow - 1);
+    const std::string manyStarted = Saved(kSlow + 200);
     struct {
         const char* jobs;
         int signal;
@@ -844,7 +830,8 @@ TEST_F(BatchStop, EndingSignalsQuitNowWithoutTearingAFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + ", jobs " + c.jobs);
         const auto result = test::RunProgramSignalling(
-            kProgram, WindowPass({"--yes", "--jobs", c.jobs, dir.Path()}), c.triggers, c.signal);
+            kProgram, WindowPass({"-v", "--yes", "--jobs", c.jobs, dir.Path()}), c.triggers,
+            c.signal);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err.substr(result.err.size() - 300);
         if (std::string(c.jobs) == "1") {
             EXPECT_EQ(CheckStoppedRun(result), kSlow - 1);
@@ -856,7 +843,8 @@ TEST_F(BatchStop, EndingSignalsQuitNowWithoutTearingAFile) {
 }
 
 // TERM, HUP and QUIT count as the summary of a whole run does: on a tree already documented,
-// where no file needs a save, the files passed over before the stop are done.
+// where no file needs a save, the files passed over before the stop are done. The second file
+// alone is left to document, so that -v tells when the slow third one is in work.
 TEST_F(BatchStop, AStopOnADocumentedTreeCountsTheFilesDone) {
     const std::vector<std::string> careful = {"--careful", "--keep-line-ends", "--jobs", "1"};
     std::vector<std::string> first = careful;
@@ -865,14 +853,13 @@ TEST_F(BatchStop, AStopOnADocumentedTreeCountsTheFilesDone) {
     const std::string documented = ReadFile(Name(1));
     ASSERT_NE(documented, kClass);
     for (int i = 2; i <= kFiles; ++i) {
-        if (i != kSlow) {
+        if (i != kSlow && i != kSlow - 1) {
             WriteFile(Name(i), documented);
         }
     }
     std::vector<std::string> run = careful;
-    run.insert(run.end(), {"--yes", dir.Path()});
-    const auto result = test::RunProgramSignalling(
-        kProgram, run, {"Process " + std::to_string(kSlow) + " of"}, SIGTERM);
+    run.insert(run.end(), {"-v", "--yes", dir.Path()});
+    const auto result = test::RunProgramSignalling(kProgram, run, {Saved(kSlow - 1)}, SIGTERM);
     EXPECT_EQ(result.exitCode, 143);
     EXPECT_TRUE(result.err.ends_with("Stopped: " + std::to_string(kSlow - 1) + " of " +
                                      std::to_string(kFiles) + " files rewritten.\n"))
@@ -884,8 +871,8 @@ TEST_F(BatchStop, AStopOnADocumentedTreeCountsTheFilesDone) {
 TEST_F(BatchStop, EndingSignalsNameTheFilesThatFailed) {
     ASSERT_EQ(::chmod(Name(1).c_str(), 0444), 0);
     const auto result =
-        test::RunProgramSignalling(kProgram, WindowPass({"--yes", "--jobs", "1", dir.Path()}),
-                                   {"Process " + std::to_string(kSlow) + " of"}, SIGTERM);
+        test::RunProgramSignalling(kProgram, WindowPass({"-v", "--yes", "--jobs", "1", dir.Path()}),
+                                   {Saved(kSlow - 1)}, SIGTERM);
     EXPECT_EQ(result.exitCode, 143);
     EXPECT_NE(result.err.find("quillmark-batch: " + Name(1) + ": Permission denied\n"),
               std::string::npos);
@@ -931,8 +918,7 @@ TEST_F(BatchStop, AFolderSwappedForALinkDuringTheRunIsNotFollowed) {
     WriteFile(dir / "z/X.java", kClass);
     WriteFile(outside / "X.java", kClass);
     const auto result = test::RunProgramActing(
-        kProgram, WindowPass({"--yes", dir.Path()}), "Process " + std::to_string(kSlow) + " of",
-        [&] {
+        kProgram, WindowPass({"-v", "--yes", dir.Path()}), Saved(kSlow - 1), [&] {
             std::filesystem::rename(dir / "z", dir / "z.moved");
             std::filesystem::create_directory_symlink(outside.Path(), dir / "z");
         });
@@ -950,7 +936,8 @@ TEST_F(BatchStop, ClosedStandardDescriptorsAreTakenByTheNullDevice) {
         int held;
     } const cases[] = {
         {WindowPass({"--list", dir.Path()}), {0, 2}, 1},
-        {WindowPass({"--yes", dir.Path()}), {0, 1}, 2},
+        // Each file changed is named, so that standard error fills.
+        {WindowPass({"-v", "--yes", dir.Path()}), {0, 1}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[4]);

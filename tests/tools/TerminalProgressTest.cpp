@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -32,44 +34,80 @@ private:
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> FFile;
 };
 
-TEST(TerminalProgress, OneLinePerFileWhereNothingIsUpdatedInPlace) {
-    TCapture capture;
-    TTerminalProgress progress(capture.File(), false);
-    progress.SetProgress(1, 2);
-    progress.SetProgress(2, 2);
-    progress.Finish();
-    EXPECT_EQ(capture.Text(), "Process 1 of 2\nProcess 2 of 2\n");
-    EXPECT_EQ(progress.Started(), 2);
-}
-
-// Workers report at once and in any order of the numbers; the lines count the files started, in
-// order, each once, however the showing falls between the reports.
-TEST(TerminalProgress, ReportsFromSeveralWorkersShowEachFileStartedOnce) {
+// Into a log nothing is shown per file started; the files changed are named when asked for,
+// each once, whichever worker saved it and however the showing falls between the reports.
+TEST(TerminalProgress, IntoALogOnlyTheFilesChangedAreNamed) {
     constexpr int kWorkers = 4;
     constexpr int kPerWorker = 500;
     constexpr int kCount = kWorkers * kPerWorker;
+    TStringList files;
+    for (int i = 1; i <= kCount; ++i) {
+        files.Add(std::string("F").append(std::to_string(i)));
+    }
+    for (const bool named : {false, true}) {
+        TCapture capture;
+        TTerminalProgress progress(capture.File(), false);
+        progress.SetFiles(files);
+        if (named) {
+            progress.NameChangedFiles();
+        }
+        std::vector<std::thread> workers;
+        for (int worker = 0; worker < kWorkers; ++worker) {
+            workers.emplace_back([&progress, worker] {
+                for (int i = 0; i < kPerWorker; ++i) {
+                    const int index = kCount - (i * kWorkers + worker);
+                    progress.SetProgress(index, kCount);
+                    if (index % 2 == 0) {
+                        progress.FileChanged(index);
+                    }
+                }
+            });
+        }
+        for (int i = 0; i < 50; ++i) {
+            progress.Show();
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        progress.Finish();
+        EXPECT_EQ(progress.Started(), kCount);
+        const std::string text = capture.Text();
+        if (!named) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at);
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        std::sort(lines.begin(), lines.end());
+        std::vector<std::string> expected;
+        for (int i = 2; i <= kCount; i += 2) {
+            expected.push_back(std::string("Changed F").append(std::to_string(i)));
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+// On a terminal the names of the files changed end the line in work, which is then drawn again.
+TEST(TerminalProgress, NamesOfFilesChangedInterruptTheLine) {
+    TStringList files;
+    files.Add("A");
+    files.Add("B");
     TCapture capture;
-    TTerminalProgress progress(capture.File(), false);
-    std::vector<std::thread> workers;
-    for (int worker = 0; worker < kWorkers; ++worker) {
-        workers.emplace_back([&progress, worker] {
-            for (int i = 0; i < kPerWorker; ++i) {
-                progress.SetProgress(kCount - (i * kWorkers + worker), kCount);
-            }
-        });
-    }
-    for (int i = 0; i < 50; ++i) {
-        progress.Show();
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
+    TTerminalProgress progress(capture.File(), false, 60);
+    progress.SetFiles(files);
+    progress.NameChangedFiles();
+    progress.SetProgress(1, 2);
+    progress.Show();
+    progress.FileChanged(1);
+    progress.Show();
     progress.Finish();
-    std::string expected;
-    for (int k = 1; k <= kCount; ++k) {
-        expected += "Process " + std::to_string(k) + " of " + std::to_string(kCount) + "\n";
-    }
-    EXPECT_EQ(capture.Text(), expected);
+    const std::string line = "\r\033[K[############            ] Process 1 of 2  A";
+    EXPECT_EQ(capture.Text(), line + "\nChanged A\n" + line + "\n");
 }
 
 // The line updated in place is drawn again only once its interval has passed, and then shows the

@@ -134,7 +134,10 @@ void TLoadThread::ProcessFile(std::size_t entry, TFileRewriter& rewriter) {
         SetAsideFailure(entry, std::move(fileName), rewriter, countsBefore);
         return;
     }
-    FChanged += outcome.changed ? 1 : 0;
+    if (outcome.changed) {
+        ++FChanged;
+        ReportChanged(static_cast<std::int32_t>(entry) + 1);
+    }
     // A file left alone as not text, like one not read as Java, is not among the files rewritten.
     FDoneWithoutSave += outcome.saved || outcome.unreadableLine || outcome.notText ? 0 : 1;
     if (outcome.unreadableLine || outcome.staleTags > 0 || outcome.notText) {

@@ -16,6 +16,9 @@ public:
     // hands the progress on itself. False (the default): each report runs on the main thread
     // through the synchronous call, and the worker waits for it.
     virtual bool CalledFromWorkers() const { return false; }
+    // Only where CalledFromWorkers, on any worker: file index (1-based) was rewritten and its
+    // bytes changed. A view that names the files changed takes it; by default nothing.
+    virtual void FileChanged(std::int32_t /*index*/) {}
 };
 
 // The progress dialog the worker reports to; none by default. Set on the main thread before a

@@ -18,4 +18,11 @@ void TReportingThread::Report(std::int32_t index, std::int32_t count) {
     });
 }
 
+void TReportingThread::ReportChanged(std::int32_t index) {
+    TProgressView* view = WaitForm();
+    if (view != nullptr && view->CalledFromWorkers()) {
+        view->FileChanged(index);
+    }
+}
+
 } // namespace quillmark

@@ -267,20 +267,26 @@ std::vector<TOperandRefusal> CollectRunFiles(const std::vector<std::string>& ope
     return refusals;
 }
 
-std::size_t DropIgnoredFiles(TRunFiles& files) {
-    // The walked files of each folder, by the first entry of their operand's run of entries.
+std::size_t DropIgnoredFiles(TRunFiles& files, bool namedToo) {
+    // The walked files of each folder, by the first entry of their operand's run of entries;
+    // with namedToo also each run of named files in one folder.
     std::vector<bool> ignored(files.Count(), false);
     std::size_t dropped = 0;
     for (std::size_t first = 0; first < files.Count();) {
-        if (!files.Walked(first)) {
+        const bool walked = files.Walked(first);
+        if (!walked && !namedToo) {
             ++first;
             continue;
         }
         const std::string folder = files.PlaceOf(first).folder;
         const std::optional<std::string_view> root = files.RootOf(first);
+        const auto together = [&](std::size_t entry) {
+            return files.Walked(entry) == walked &&
+                   (walked ? files.RootOf(entry) == root : files.PlaceOf(entry).folder == folder);
+        };
         std::size_t end = first;
         std::vector<std::string> below;
-        for (; end < files.Count() && files.Walked(end) && files.RootOf(end) == root; ++end) {
+        for (; end < files.Count() && together(end); ++end) {
             below.push_back(files.PlaceOf(end).below);
         }
         const std::vector<bool> ignoredBelow = IgnoredBelow(folder, below);

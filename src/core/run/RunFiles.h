@@ -100,9 +100,11 @@ std::vector<TOperandRefusal> CollectRunFiles(const std::vector<std::string>& ope
 
 // Leaves out of files each walked file that git ignores, as git itself decides it: one
 // "git check-ignore" per folder operand, for all of its files at once (and one more after each
-// folder git will not judge, such as a submodule's, whose files are kept). Where git cannot be
-// run or the folder is in no work tree, nothing is left out. Gives the number left out.
-std::size_t DropIgnoredFiles(TRunFiles& files);
+// folder git will not judge, such as a submodule's, whose files are kept); with namedToo the
+// files named as operands too, one "git check-ignore" for each run of them in one folder.
+// Where git cannot be run or the folder is in no work tree, nothing is left out. Gives the
+// number left out.
+std::size_t DropIgnoredFiles(TRunFiles& files, bool namedToo = false);
 
 // Git's user.name for the work tree that holds folder; empty when git cannot be run, the folder
 // is in no work tree that sets one, or it is empty.
