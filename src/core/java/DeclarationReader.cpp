@@ -90,15 +90,10 @@ private:
     }
     std::string_view Peek(std::size_t ahead = 0) const { return TextOf(Token(ahead)); }
     // The token's bytes as the source spells them: a name written with unicode escapes keeps
-    // them, so that a tag naming it reads as the name does. But for a name that holds a
-    // character beyond 0xFFFF (a lead byte from 0xF0 on), which javac's doc checks read only
-    // as UTF-8, not as the two escapes of its surrogates: that name is written as UTF-8.
+    // them, so that a tag naming it reads as the name does.
     std::string_view SpellingOf(const TToken& token) const {
-        const std::string_view text = TextOf(token);
-        if (FText.data() == FSource.data() || std::any_of(text.begin(), text.end(), [](char c) {
-                return static_cast<unsigned char>(c) >= 0xF0;
-            })) {
-            return text;
+        if (FText.data() == FSource.data()) {
+            return TextOf(token);
         }
         const std::size_t start = FEscaped.SourceOffset(token.start);
         return FSource.substr(start, FEscaped.SourceOffset(token.end) - start);

@@ -177,34 +177,19 @@ TEscapedSource::TEscapedSource(std::string_view source, bool translate) : FText(
 }
 
 // Copies the bytes between escapes whole. The text is written in place: it is never longer than
-// the source, as an escape of six bytes or more becomes a character of three at most, and a pair
-// of escapes of surrogates right after each other one of four (the character they stand for
-// together, as valid UTF-8, mapped to both escapes).
+// the source, as an escape of six bytes or more becomes a character of three at most.
 void TEscapedSource::Translate(std::string_view source) {
     FTranslated.resize(source.size());
     char* const out = FTranslated.data();
     std::size_t size = 0;
     std::size_t copied = 0;
-    char32_t highSurrogate = 0;
     ForEachEscape(source, [&](std::size_t at, const TEscapeAt& escape) {
-        if (highSurrogate != 0 && at == copied && escape.code >= 0xDC00 && escape.code < 0xE000) {
-            TEscape& high = FEscapes.back();
-            const char32_t code =
-                0x10000 + ((highSurrogate - 0xD800) << 10) + (escape.code - 0xDC00);
-            size = high.textStart + PutUtf8(out + high.textStart, code);
-            copied = at + escape.length;
-            high.textEnd = size;
-            high.sourceEnd = copied;
-            highSurrogate = 0;
-            return true;
-        }
         std::memcpy(out + size, source.data() + copied, at - copied);
         size += at - copied;
         const std::size_t textStart = size;
         size += PutUtf8(out + size, escape.code);
         copied = at + escape.length;
         FEscapes.push_back({textStart, size, at, copied});
-        highSurrogate = escape.code >= 0xD800 && escape.code < 0xDC00 ? escape.code : 0;
         return true;
     });
     std::memcpy(out + size, source.data() + copied, source.size() - copied);
@@ -236,17 +221,10 @@ std::size_t TEscapedSource::PutUtf8(char* out, char32_t code) {
         out[1] = static_cast<char>(0x80 | (code & 0x3F));
         return 2;
     }
-    if (code < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (code >> 18));
-    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (code & 0x3F));
-    return 4;
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
 }
 
 } // namespace quillmark::java

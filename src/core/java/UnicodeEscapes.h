@@ -21,8 +21,7 @@ public:
     // text is the source itself.
     explicit TEscapedSource(std::string_view source, bool translate = true);
 
-    // The source with each escape replaced by its character, encoded as UTF-8 (a character
-    // beyond 0xFFFF, written as two escapes of surrogates, as one of four bytes).
+    // The source with each escape replaced by its character, encoded as UTF-8.
     std::string_view Text() const { return FText; }
     // The source offset of the byte at offset in Text(): a byte of a translated character maps
     // to the escape's first byte; Text().size() maps to the source's size.
