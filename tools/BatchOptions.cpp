@@ -23,8 +23,8 @@ namespace quillmark::batch {
 namespace {
 
 constexpr const char* kValueOptions[] = {
-    "--type",      "--author", "--doc-version", "--level",          "--mode",
-    "--line-ends", "--color",  "--exclude",     "--stdin-filepath", "--config"};
+    "--type",  "--author",  "--doc-version",    "--level",  "--mode",   "--line-ends",
+    "--color", "--exclude", "--stdin-filepath", "--config", "--release"};
 
 // The arguments after the program's name, in order. An option given as "--author=" is passed on as
 // "--author" and an empty value, so that it gives an empty text instead of taking the next argument
@@ -73,8 +73,9 @@ std::string MaskRefusal(const TRunSettings& run, const std::string& type) {
     return FileTypeRefusal(type);
 }
 
-// The refusal of a number of jobs that is no whole number of at least 1; empty when it is one.
-std::string JobsRefusal(std::string& value) {
+// The refusal of a number (of jobs, a Java release) that is no whole number of at least 1; empty
+// when it is one.
+std::string WholeNumberRefusal(std::string& value) {
     const bool digits = !value.empty() && std::all_of(value.begin(), value.end(),
                                                       [](char c) { return c >= '0' && c <= '9'; });
     const std::size_t first = value.find_first_not_of('0');
@@ -242,11 +243,13 @@ struct TConventionValues {
     bool precise = false;
     std::string mode = "precise";
     std::string level = "private";
+    int release = 0;
     bool keepLineEnds = false;
     std::string lineEnds = "keep";
     std::string colour = "auto";
     bool stopOnError = false;
     CLI::Option* levelOption = nullptr;
+    CLI::Option* releaseOption = nullptr;
 };
 
 void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValues& values) {
@@ -270,6 +273,13 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
                        "package or private (the default)")
             ->check(CLI::IsMember(kLevelNames))
             ->option_text("LEVEL");
+    values.releaseOption =
+        app.add_option("--release", values.release,
+                       "Precise mode: read the files as Java release N reads them; below 23, "
+                       "runs of /// comments are plain comments, not doc comments (the default: "
+                       "the newest Java)")
+            ->check(CLI::Validator(WholeNumberRefusal, ""))
+            ->option_text("N");
     CLI::Option* lineEnds =
         app.add_option("--line-ends", values.lineEnds,
                        "keep (the default): keep each file's own line ends and add only whole "
@@ -296,10 +306,15 @@ std::string ApplyConventions(const TConventionValues& values, TBatchOptions& opt
     if (values.levelOption->count() > 0 && mode != "precise") {
         return "--level requires precise mode";
     }
+    if (values.releaseOption->count() > 0 && mode != "precise") {
+        return "--release requires precise mode";
+    }
     options.run.mode = mode == "careful"   ? TCommentMode::Careful
                        : mode == "precise" ? TCommentMode::Precise
                                            : TCommentMode::Default;
     options.run.level = LevelNamed(values.level);
+    // Java has read runs of "///" comments as doc comments since release 23.
+    options.run.markdownDocComments = values.releaseOption->count() == 0 || values.release >= 23;
     options.run.lineEnds =
         values.keepLineEnds || values.lineEnds == "keep" ? TLineEndMode::Keep : TLineEndMode::CrLf;
     options.colour = values.colour == "always"  ? TColourWhen::Always
@@ -400,7 +415,7 @@ void DefineOptions(CLI::App& app, TParsedLine& line) {
         ->excludes(list);
     app.add_option("-j,--jobs", line.jobs,
                    "Number of files rewritten at once (default: the number of cores)")
-        ->check(CLI::Validator(JobsRefusal, ""))
+        ->check(CLI::Validator(WholeNumberRefusal, ""))
         ->option_text("N");
     CLI::Option* config =
         app.add_option("--config", line.config,

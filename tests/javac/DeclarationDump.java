@@ -4,9 +4,8 @@
 //   path<TAB>kind name line depth access level (parameters) <type parameters> [thrown] void doc
 //
 // line is that of the first annotation or modifier, else of the first token; doc is 1 when
-// javac attaches a doc comment, except for the empty "/**/" that javac takes for one and the
-// reader, like the rest of the project, does not. Local and anonymous classes, initializers, the fields javac
-// makes of record components and everything inside bodies are left out.
+// javac attaches a doc comment ("/**/" included). Local and anonymous classes, initializers,
+// the fields javac makes of record components and everything inside bodies are left out.
 //
 //   java DeclarationDump LIST_FILE OUT_FILE SKIPPED_FILE
 //
@@ -105,7 +104,6 @@ public class DeclarationDump {
         private final DocTrees trees;
         private final SourcePositions positions;
         private final Deque<Frame> frames = new ArrayDeque<>();
-        private CharSequence source;
 
         Dumper(PrintStream out, String path, CompilationUnitTree unit, DocTrees trees) {
             this.out = out;
@@ -259,27 +257,11 @@ public class DeclarationDump {
             long start = start(tree, modifiers);
             long line = unit.getLineMap().getLineNumber(start);
             String comment = trees.getDocComment(getCurrentPath());
-            boolean doc = comment != null && !emptyCommentBefore(start);
+            boolean doc = comment != null;
             out.println(path + "\t" + kind + " " + name + " " + line + " " + frames.size() + " "
                     + lower(access) + " " + lower(level) + " (" + String.join(",", parameters)
                     + ") <" + String.join(",", typeParameters) + "> [" + String.join(",", thrown)
                     + "] " + (isVoid ? 1 : 0) + " " + (doc ? 1 : 0));
-        }
-
-        // "/**/", then only whitespace up to position.
-        private boolean emptyCommentBefore(long position) {
-            if (source == null) {
-                try {
-                    source = unit.getSourceFile().getCharContent(true);
-                } catch (java.io.IOException e) {
-                    throw new java.io.UncheckedIOException(e);
-                }
-            }
-            int end = (int) position;
-            while (end > 0 && Character.isWhitespace(source.charAt(end - 1))) {
-                --end;
-            }
-            return end >= 4 && source.subSequence(end - 4, end).toString().equals("/**/");
         }
 
         private static String lower(Access access) {

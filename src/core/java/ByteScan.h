@@ -14,12 +14,14 @@ namespace quillmark::java::detail {
 
 // Bytes that a bracketed stretch holds between the ones that need a look: whitespace,
 // identifiers, numbers and operators other than brackets and '/'. The rest are brackets, quotes,
-// '/' and bytes that are not Java.
+// '/', the controls an identifier may hold (seldom met, and Java only inside an identifier) and
+// bytes that are not Java.
 constexpr std::array<bool, 256> MakePlainTable() {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c) {
         const auto byte = static_cast<unsigned char>(c);
-        table[byte] = IsWhitespace(byte) || IsIdentifierPart(byte) || IsOperator(byte);
+        table[byte] = IsWhitespace(byte) || (IsIdentifierPart(byte) && !IsIgnorable(byte)) ||
+                      IsOperator(byte);
     }
     for (unsigned char c : std::string_view("(){}[]/")) {
         table[c] = false;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 namespace quillmark::java {
@@ -46,7 +47,8 @@ struct TTypeFrame {
     TAccessLevel level;
     // The depth of its members.
     std::size_t depth;
-    // The token of the body's "{".
+    // The token of its name, and of the body's "{".
+    std::size_t nameToken;
     std::size_t openToken;
     // An enum's body before the ";" or "}" that ends its constants.
     bool inEnumConstants;
@@ -87,6 +89,15 @@ private:
         return std::string_view(FText.data() + token.start, token.end - token.start);
     }
     std::string_view Peek(std::size_t ahead = 0) const { return TextOf(Token(ahead)); }
+    // The token's bytes as the source spells them: a name written with unicode escapes keeps
+    // them, so that a tag naming it reads as the name does.
+    std::string_view SpellingOf(const TToken& token) const {
+        if (FText.data() == FSource.data()) {
+            return TextOf(token);
+        }
+        const std::size_t start = FEscaped.SourceOffset(token.start);
+        return FSource.substr(start, FEscaped.SourceOffset(token.end) - start);
+    }
     TWordId WordAt(std::size_t ahead = 0) const { return Token(ahead).word; }
     bool Is(TWord word, std::size_t ahead = 0) const { return WordAt(ahead) == word.id; }
     bool IsAnyOf(std::initializer_list<TWord> words, std::size_t ahead = 0) const {
@@ -115,7 +126,7 @@ private:
     }
     [[noreturn]] void FailHere() const { Fail(FPos); }
     void Expect(TWord word);
-    // A view of the name's text, which lasts as long as the reader.
+    // A view of the name as the source spells it, which lasts as long as the reader.
     std::string_view ExpectName();
     void SkipName();
 
@@ -123,6 +134,7 @@ private:
     void SkipGroup();
     void SkipExpression();
     void SkipCreatedType();
+    bool AtMethodReferenceType() const;
     void SkipTypeArguments();
     void SkipQualifiedName();
     void SkipAnnotation(TModifiers* modifiers);
@@ -140,6 +152,7 @@ private:
 
     // Reading.
     void TopLevelItem();
+    void OpenImplicitClass();
     void SkipImported();
     std::string PackageName();
     void Member();
@@ -157,6 +170,7 @@ private:
                     std::string_view name);
     void Fill(TDeclaration& declaration, TDeclarationKind kind, std::size_t first,
               const TModifiers& modifiers, std::string_view name) const;
+    bool LineBeginsInComment(std::size_t lineStart, std::size_t start) const;
     TAccessLevel OwnAccess(TDeclarationKind kind, const TModifiers& modifiers,
                            const TTypeFrame* parent) const;
 
@@ -167,6 +181,8 @@ private:
     std::size_t FPos = 0;
     bool FNamesByBytes;
     bool FModule = false;
+    // The source is a compact one: FFrames begins with its implicit class, which no "}" closes.
+    bool FImplicitClass = false;
     std::vector<TTypeFrame> FFrames;
     // The open brackets of SkipGroup, as token indices.
     std::vector<std::size_t> FOpen;
@@ -191,8 +207,16 @@ void TDeclarationReader::Run() {
         FCount = 0;
         return;
     }
-    if (!FFrames.empty()) {
+    if (FFrames.size() > (FImplicitClass ? 1 : 0)) {
         Fail(FFrames.back().openToken);
+    }
+    // A compact source file declares a method, its main one, of its own.
+    if (FImplicitClass && std::none_of(FDeclarations.begin(), FDeclarations.begin() + FCount,
+                                       [](const TDeclaration& declaration) {
+                                           return declaration.depth == 1 &&
+                                                  declaration.kind == TDeclarationKind::Method;
+                                       })) {
+        Fail(FFrames.front().openToken);
     }
 }
 
@@ -204,7 +228,7 @@ void TDeclarationReader::Expect(TWord word) {
 }
 
 std::string_view TDeclarationReader::ExpectName() {
-    const std::string_view name = Peek();
+    const std::string_view name = SpellingOf(Token());
     SkipName();
     return name;
 }
@@ -246,18 +270,24 @@ void TDeclarationReader::SkipGroup() {
 }
 
 // Passes over an initializer or a default value, up to the "," or ";" that ends it outside
-// brackets. Type arguments after "new", "." and "::" are passed over as such, since their
-// commas do not end the expression.
+// brackets. Type arguments after "new", "." and "::", in the type after "instanceof" and before
+// "::" are passed over as such, since their commas do not end the expression.
 void TDeclarationReader::SkipExpression() {
     for (;;) {
         if (AtEnd()) {
             FailHere();
         }
         if (Token().kind != TTokenKind::Operator) {
-            const bool isNew = Is("new");
+            const TWordId word = WordAt();
             Advance();
-            if (isNew) {
+            if (word == TWord("new").id) {
                 SkipCreatedType();
+            } else if (word == TWord("instanceof").id) {
+                // A type, or the type of a pattern, whose binding or components come next.
+                Modifiers();
+                SkipType();
+            } else if (Is("<") && AtMethodReferenceType()) {
+                SkipTypeArguments();
             }
         } else if (IsAnyOf({",", ";"})) {
             return;
@@ -295,6 +325,23 @@ void TDeclarationReader::SkipCreatedType() {
         Advance();
         SkipAnnotations();
         SkipName();
+    }
+}
+
+// At "<" after a name: whether type arguments up to the matching ">" come next, with "::" right
+// after them ("HashMap<String, Integer>::new"), rather than a comparison.
+bool TDeclarationReader::AtMethodReferenceType() const {
+    std::size_t depth = 0;
+    for (std::size_t ahead = 0;; ++ahead) {
+        if (Is("<", ahead)) {
+            ++depth;
+        } else if (Is(">", ahead)) {
+            if (--depth == 0) {
+                return Is("::", ahead + 1);
+            }
+        } else if (!IsIdentifier(ahead) && !IsAnyOf({".", ",", "?", "&", "[", "]"}, ahead)) {
+            return false;
+        }
     }
 }
 
@@ -400,7 +447,8 @@ bool TDeclarationReader::TokensSpell(std::size_t from, std::size_t to,
 }
 
 // A type after "throws", as a "@throws" tag names it: as written, without its type annotations,
-// whitespace or comments ("java.io.IOException" for "java.io.@A IOException").
+// whitespace or comments ("java.io.IOException" for "java.io.@A IOException"), its names
+// spelled as the source spells them.
 std::string TDeclarationReader::ThrownType() {
     const std::size_t from = FPos;
     SkipType();
@@ -411,7 +459,7 @@ std::string TDeclarationReader::ThrownType() {
         if (Is("@")) {
             SkipAnnotation(nullptr);
         } else {
-            text += Peek();
+            text += SpellingOf(Token());
             Advance();
         }
     }
@@ -439,19 +487,34 @@ void TDeclarationReader::TopLevelItem() {
     } else if (AtTypeDeclaration()) {
         TypeDeclaration(first, modifiers);
     } else {
-        FailHere();
+        FPos = first;
+        OpenImplicitClass();
     }
 }
 
-// At "import": past "static", the name and ".*". The most frequent shape, with nothing after
-// "import" lexed yet, is passed over by its bytes.
+// At a member outside any type: the source is a compact one, whose fields, methods and types
+// are members of a final class of package access that it declares implicitly, without a name
+// or a comment of its own. The types read before are members of it too.
+void TDeclarationReader::OpenImplicitClass() {
+    for (std::size_t i = 0; i < FCount; ++i) {
+        TDeclaration& declaration = FDeclarations[i];
+        declaration.level = std::max(declaration.level, TAccessLevel::Package);
+        ++declaration.depth;
+    }
+    FImplicitClass = true;
+    FFrames.push_back({TDeclarationKind::Class, 0, TAccessLevel::Package, TAccessLevel::Package, 1,
+                       FPos, FPos, false});
+}
+
+// At "import": past "static" or "module", the name and ".*". The most frequent shape, with
+// nothing after "import" lexed yet, is passed over by its bytes.
 void TDeclarationReader::SkipImported() {
     if (FNamesByBytes && AtLastLexed() && FLexer.SkipImport()) {
         Advance();
         return;
     }
     Advance();
-    if (Is("static")) {
+    if (Is("static") || (Is("module") && IsName(1))) {
         Advance();
     }
     SkipQualifiedName();
@@ -481,6 +544,9 @@ void TDeclarationReader::Member() {
         return;
     }
     if (Is("}")) {
+        if (FImplicitClass && FFrames.size() == 1) {
+            FailHere();
+        }
         FFrames.pop_back();
         Advance();
         return;
@@ -518,7 +584,7 @@ void TDeclarationReader::Member() {
         return;
     }
     if (frame.kind == TDeclarationKind::Record && FTypeParameters.empty() && IsName() &&
-        Is("{", 1) && Peek() == FDeclarations[frame.declaration].name) {
+        Is("{", 1) && Peek() == TextOf(FLexer.Lexed(frame.nameToken))) {
         const std::size_t constructor =
             Add(TDeclarationKind::Constructor, first, modifiers, ExpectName());
         FDeclarations[constructor].parameters = FDeclarations[frame.declaration].parameters;
@@ -634,6 +700,7 @@ void TDeclarationReader::TypeDeclaration(std::size_t first, const TModifiers& mo
         kind = TDeclarationKind::Record;
     }
     Advance();
+    const std::size_t nameToken = FPos;
     const std::size_t type = Add(kind, first, modifiers, ExpectName());
     if (Is("<")) {
         TypeParameters(FDeclarations[type].typeParameters);
@@ -654,7 +721,7 @@ void TDeclarationReader::TypeDeclaration(std::size_t first, const TModifiers& mo
     }
     const TDeclaration& declaration = FDeclarations[type];
     FFrames.push_back({kind, type, declaration.access, declaration.level, declaration.depth + 1,
-                       FPos, kind == TDeclarationKind::Enum});
+                       nameToken, FPos, kind == TDeclarationKind::Enum});
     Advance();
 }
 
@@ -691,7 +758,7 @@ void TDeclarationReader::FormalParameters(std::vector<std::string>& names) {
     }
     for (;;) {
         if (AtPlainParameter()) {
-            names.emplace_back(Peek(1));
+            names.emplace_back(SpellingOf(Token(1)));
             Advance(2);
             if (Is(",")) {
                 Advance();
@@ -802,6 +869,23 @@ TAccessLevel TDeclarationReader::OwnAccess(TDeclarationKind kind, const TModifie
     return TAccessLevel::Package;
 }
 
+// Whether the line that begins at lineStart, with no token on it before start, begins inside a
+// comment that an earlier line opened. Comments that open on the line itself (as in
+// "/* package */ void f()") are no code: a line above the declaration still goes in front of
+// it alone.
+bool TDeclarationReader::LineBeginsInComment(std::size_t lineStart, std::size_t start) const {
+    const std::string_view before = FSource.substr(lineStart, start - lineStart);
+    if (std::all_of(before.begin(), before.end(), [](char c) { return IsBlank(c); })) {
+        return false;
+    }
+    const std::vector<TComment>& comments = FLexer.Comments();
+    const auto after =
+        std::partition_point(comments.begin(), comments.end(), [&](const TComment& comment) {
+            return FEscaped.SourceOffset(comment.start) < lineStart;
+        });
+    return after != comments.begin() && FEscaped.SourceOffset(std::prev(after)->end) > lineStart;
+}
+
 // Adds a declaration that begins at the token first; returns its index.
 std::size_t TDeclarationReader::Add(TDeclarationKind kind, std::size_t first,
                                     const TModifiers& modifiers, std::string_view name) {
@@ -838,7 +922,8 @@ void TDeclarationReader::Fill(TDeclaration& declaration, TDeclarationKind kind, 
     // Just past the last CR or LF before it: only the indentation before it is passed over.
     declaration.lineStart = LineStartAt(FSource, declaration.start, kCrLf);
     declaration.sharesLine =
-        first > 0 && FEscaped.SourceOffset(FLexer.Token(first - 1).end) > declaration.lineStart;
+        (first > 0 && FEscaped.SourceOffset(FLexer.Token(first - 1).end) > declaration.lineStart) ||
+        LineBeginsInComment(declaration.lineStart, declaration.start);
     declaration.returnsVoid = kind == TDeclarationKind::Constructor;
     declaration.isOverride = modifiers.isOverride;
     declaration.docComment.reset();

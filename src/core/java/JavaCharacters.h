@@ -1,5 +1,7 @@
 // Byte classes of Java's lexical grammar, looked up in one constexpr table. Bytes from 0x80 on
-// belong to identifiers: the source is read as bytes, never decoded.
+// belong to identifiers: the source is read as bytes, never decoded. The ASCII controls that
+// Java ignores inside an identifier (all but whitespace, from 0x00 to 0x1B, and 0x7F) belong
+// to identifiers too, but begin none.
 #pragma once
 
 #include <array>
@@ -15,7 +17,8 @@ enum : std::uint8_t {
     kLineEnd = 1 << 1,    // \n, \r
     kIdentStart = 1 << 2, // letters, '_', '$', bytes >= 0x80
     kDigit = 1 << 3,
-    kOperator = 1 << 5, // separators and operator bytes
+    kIgnorable = 1 << 4, // controls an identifier may hold: 0x00-0x08, 0x0E-0x1B, 0x7F
+    kOperator = 1 << 5,  // separators and operator bytes
 };
 
 constexpr std::array<std::uint8_t, 256> MakeTable() {
@@ -34,6 +37,12 @@ constexpr std::array<std::uint8_t, 256> MakeTable() {
     for (int c = '0'; c <= '9'; ++c) {
         table[c] |= kDigit;
     }
+    for (int c = 0x00; c <= 0x1B; ++c) {
+        if (c < '\t' || c > '\r') {
+            table[c] |= kIgnorable;
+        }
+    }
+    table[0x7F] |= kIgnorable;
     for (unsigned char c : std::string_view("(){}[];,.@=><!~?:+-*/&|^%")) {
         table[c] |= kOperator;
     }
@@ -61,7 +70,11 @@ constexpr bool IsIdentifierStart(unsigned char c) {
     return characters::Has(c, characters::kIdentStart);
 }
 constexpr bool IsIdentifierPart(unsigned char c) {
-    return characters::Has(c, characters::kIdentStart | characters::kDigit);
+    return characters::Has(c,
+                           characters::kIdentStart | characters::kDigit | characters::kIgnorable);
+}
+constexpr bool IsIgnorable(unsigned char c) {
+    return characters::Has(c, characters::kIgnorable);
 }
 constexpr bool IsDigit(unsigned char c) {
     return characters::Has(c, characters::kDigit);

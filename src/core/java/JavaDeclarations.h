@@ -61,7 +61,9 @@ struct TDeclaration {
     std::size_t start = 0;
     // The byte offset where the line that holds start begins (TSourceLines gives its number).
     std::size_t lineStart = 0;
-    // A token of other code lies on the same line before start.
+    // A token of other code lies on the same line before start, or the line begins inside a
+    // comment opened on an earlier one: only blanks and comments that open on the line itself
+    // may come before start.
     bool sharesLine = false;
     // Names only: "T", "K".
     std::vector<std::string> typeParameters;
@@ -116,7 +118,9 @@ struct TReadOptions {
     bool namesByBytes = true;
 };
 
-// Never fails on a module declaration: it has no declarations.
+// Never fails on a module declaration: it has no declarations. The members of a compact source
+// file (fields and methods outside any type) are those of a class of package access, one
+// deeper than a top-level type.
 TReadResult ReadDeclarations(std::string_view source);
 TReadResult ReadDeclarations(std::string_view source, const TReadOptions& options);
 

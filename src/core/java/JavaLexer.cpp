@@ -46,7 +46,8 @@ constexpr std::size_t OperatorLength(unsigned char first, unsigned char second,
     }
 }
 
-// The byte Java allows as the very last one of a file (Ctrl-Z).
+// Ctrl-Z, which ends the text where a token would begin (javac reads no further, whatever
+// follows); inside an identifier, a control it ignores.
 constexpr unsigned char kEndOfFileMark = 0x1A;
 
 using detail::kPlain;
@@ -114,13 +115,17 @@ __m128i IsByte(__m128i bytes, char byte) {
 struct TIdentifierPart {
     static constexpr const TEightBits& kBits = kIdentifierBits;
 #if defined(__SSE2__)
-    // Letters of either case, digits, '_', '$' and every byte from 0x80 on.
+    // Letters of either case, digits, '_', '$', every byte from 0x80 on and the ignorable
+    // controls.
     static __m128i Of(__m128i bytes) {
         const __m128i letter = InRange(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 26);
         const __m128i fromHigh = _mm_cmplt_epi8(bytes, _mm_setzero_si128());
         const __m128i marks = _mm_or_si128(IsByte(bytes, '_'), IsByte(bytes, '$'));
-        return _mm_or_si128(_mm_or_si128(letter, InRange(bytes, '0', 10)),
-                            _mm_or_si128(fromHigh, marks));
+        const __m128i controls = _mm_or_si128(
+            _mm_or_si128(InRange(bytes, 0x00, 9), InRange(bytes, 0x0E, 14)), IsByte(bytes, 0x7F));
+        return _mm_or_si128(_mm_or_si128(_mm_or_si128(letter, InRange(bytes, '0', 10)),
+                                         _mm_or_si128(fromHigh, marks)),
+                            controls);
     }
 #endif
 };
@@ -261,8 +266,8 @@ constexpr bool IsAsciiIdentifierStart(unsigned char c) {
     return c < 0x80 && IsIdentifierStart(c);
 }
 
-constexpr TEightBits kAsciiIdentifierBits =
-    MakeEightBits([](unsigned char c) { return c < 0x80 && IsIdentifierPart(c); });
+constexpr TEightBits kAsciiIdentifierBits = MakeEightBits(
+    [](unsigned char c) { return c < 0x80 && IsIdentifierPart(c) && !IsIgnorable(c); });
 
 // How a byte changes the depth of brackets: +1 for an opening bracket, -1 for a closing one.
 constexpr std::array<std::int8_t, 256> MakeDepthSteps() {
@@ -396,17 +401,14 @@ void TJavaLexer::Finish() {
     LexUpTo(static_cast<std::size_t>(-1));
 }
 
-bool TJavaLexer::IsEndOfFileMark(unsigned char c) const {
-    return c == kEndOfFileMark && FPos + 1 == FText.size();
-}
-
 void TJavaLexer::End() {
     FPos = FText.size();
     Push(TTokenKind::End, FText.size());
     FEnded = true;
 }
 
-// Reads one token or comment at a byte that is not whitespace; false on an error. The first
+// Reads one token or comment at a byte that is not whitespace; false on an error or at the
+// end-of-file mark. The first
 // byte tells which, by one look in a table; identifiers and operators, the most frequent, are
 // told apart first, with conditional branches rather than a jump through a table.
 bool TJavaLexer::Step() {
@@ -424,8 +426,8 @@ bool TJavaLexer::Step() {
         Operator();
     } else if (start == TStart::Quote) {
         return Literal(c == '"' && StartsWith(FPos, "\"\"\"") ? TextBlockEnd() : QuotedEnd(c));
-    } else if (IsEndOfFileMark(c)) {
-        ++FPos;
+    } else if (c == kEndOfFileMark) {
+        return false;
     } else {
         return Fail(FPos);
     }
@@ -543,7 +545,8 @@ bool TJavaLexer::BlockComment() {
     if (end == std::string_view::npos) {
         return Fail(FPos);
     }
-    AddComment(end, At(FPos + 2) == '*' && At(FPos + 3) != '/');
+    // "/**/" is a doc comment too, an empty one, as javac reads it.
+    AddComment(end, At(FPos + 2) == '*');
     return true;
 }
 
@@ -559,7 +562,7 @@ void TJavaLexer::Number() {
     std::size_t end = FPos;
     for (;;) {
         const unsigned char c = At(end);
-        if (IsIdentifierPart(c) && c < 0x80) {
+        if ((IsIdentifierStart(c) || IsDigit(c)) && c < 0x80) {
             ++end;
         } else if (c == '.') {
             ++end;
@@ -711,8 +714,9 @@ template <class TLooks> bool TJavaLexer::SkipBracketedBy(TLooks looks, std::size
     }
 }
 
-// Passes over a comment, a literal, a '/' or the end-of-file mark, as Step reads them, without
-// keeping a token or comment; false on an error.
+// Passes over a comment, a literal, a '/' or a control that an identifier holds, as Step reads
+// them, without keeping a token or comment; false on an error (the end-of-file mark included:
+// the text ends there, inside the brackets).
 bool TJavaLexer::SkipNonBracket() {
     const unsigned char c = At(FPos);
     const unsigned char next = At(FPos + 1);
@@ -725,7 +729,7 @@ bool TJavaLexer::SkipNonBracket() {
         end = TextBlockEnd();
     } else if (c == '"' || c == '\'') {
         end = QuotedEnd(c);
-    } else if (c != '/' && !IsEndOfFileMark(c)) {
+    } else if (c != '/' && !(IsIgnorable(c) && FPos > 0 && IsIdentifierPart(At(FPos - 1)))) {
         return Fail(FPos);
     }
     if (end == std::string_view::npos) {

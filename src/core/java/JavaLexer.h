@@ -36,7 +36,7 @@ struct TToken {
 struct TComment {
     std::size_t start = 0;
     std::size_t end = 0;
-    // "/** ... */" (not "/**/"), or a run of "///" lines when those are doc comments.
+    // "/** ... */" ("/**/" included), or a run of "///" lines when those are doc comments.
     bool doc = false;
 };
 
@@ -105,8 +105,6 @@ private:
     bool StartsWith(std::size_t offset, std::string_view what) const {
         return FText.substr(offset, what.size()) == what;
     }
-    // The byte Java allows as the very last one of a text, at the cursor.
-    bool IsEndOfFileMark(unsigned char c) const;
     void LexUpTo(std::size_t index);
     void End();
     bool Step();

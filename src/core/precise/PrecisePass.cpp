@@ -38,32 +38,13 @@ bool Wanted(const TDeclaration& declaration, TAccessLevel level) {
     return !(declaration.isOverride && declaration.kind == TDeclarationKind::Method);
 }
 
-// Whether a line of a "///" run is one of documentation: neither a banner of slashes and blanks
-// nor a line of four or more slashes, a line comment commented out again. Compilers before
-// Markdown comments take neither as a doc comment, and compilers since take the comment that
-// goes in front of the declaration instead.
-bool DocumentationLine(std::string_view line) {
-    const std::size_t slashes = line.find("///");
-    if (line.substr(slashes + 3).starts_with('/')) {
-        return false;
+// The blanks that begin the line at lineStart: spaces, tabs and form feeds.
+std::string_view LeadingBlanks(std::string_view text, std::size_t lineStart) {
+    std::size_t end = lineStart;
+    while (end < text.size() && (IsBlank(text[end]) || text[end] == '\f')) {
+        ++end;
     }
-    return std::any_of(line.begin(), line.end(), [](char c) { return c != '/' && !IsBlank(c); });
-}
-
-// Whether a doc comment documents: a "///" run documents when one of its lines does.
-bool Documents(std::string_view text, java::TSpan comment) {
-    std::string_view body = text.substr(comment.start, comment.end - comment.start);
-    if (!body.starts_with("///")) {
-        return true;
-    }
-    while (!body.empty()) {
-        const std::size_t end = LineEndFrom(body, 0);
-        if (DocumentationLine(body.substr(0, end))) {
-            return true;
-        }
-        body.remove_prefix(PastLineEnd(body, end));
-    }
-    return false;
+    return text.substr(lineStart, end - lineStart);
 }
 
 // The skeleton a declaration asks for, at its indentation.
@@ -118,7 +99,9 @@ TPreciseOutcome TPrecisePlanner::Plan(std::string_view text, std::string_view au
                                       std::string_view version, java::TAccessLevel level,
                                       TEditPlan& plan, bool packageInfo) {
     TPreciseOutcome outcome;
-    const java::TReadResult& read = FReading.Read(text);
+    java::TReadOptions options;
+    options.markdownDocComments = FMarkdownDocComments;
+    const java::TReadResult& read = FReading.Read(text, options);
     if (!read.ok) {
         outcome.read = false;
         outcome.errorLine = read.errorLine;
@@ -130,20 +113,31 @@ TPreciseOutcome TPrecisePlanner::Plan(std::string_view text, std::string_view au
         if (!Wanted(declaration, level)) {
             return;
         }
-        if (declaration.docComment && Documents(text, *declaration.docComment)) {
+        // Every doc comment the reader attaches is the declaration's, as the compiler takes it
+        // (a run of "////" lines and "/**/" included): a skeleton under it would leave it
+        // dangling.
+        if (declaration.docComment) {
             const TCompletion completion = FCompleter.Plan(text, declaration, plan);
             outcome.counts.completed += completion.tags > 0 ? 1 : 0;
             outcome.counts.tagsAdded += completion.tags;
             outcome.counts.staleTags += completion.staleTags;
             return;
         }
-        // Whole lines go in front of the line only where nothing but its indentation comes
-        // before the declaration: neither code nor the end of a comment or text block.
-        const std::string_view indent =
-            text.substr(declaration.lineStart, declaration.start - declaration.lineStart);
-        if (declaration.sharesLine || !std::all_of(indent.begin(), indent.end(), IsBlank)) {
+        // Whole lines go in front of the line only where no code and no comment opened on an
+        // earlier line comes before the declaration on it; comments that open on the line
+        // (as in "/* package */ void f()") stay with the declaration, under the skeleton, which
+        // takes the line's indentation. A form feed there is a page break, not indentation:
+        // it stays on the declaration's line.
+        if (declaration.sharesLine) {
             ++outcome.counts.sharedLine;
             return;
+        }
+        const std::string_view blanks = LeadingBlanks(text, declaration.lineStart);
+        std::string_view indent = blanks;
+        if (blanks.find('\f') != std::string_view::npos) {
+            FIndent.assign(blanks);
+            std::erase(FIndent, '\f');
+            indent = FIndent;
         }
         TSkeletonLines lines(plan.LinesToAppend(), indent);
         WriteSkeleton(lines, declaration, oneLineAuthor, oneLineVersion);

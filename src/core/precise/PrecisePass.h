@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quillmark {
@@ -50,19 +51,28 @@ TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view auth
 
 // Plans one text after another as PlanPreciseComments does, keeping the room of the reader's
 // declarations and of the completer's buffers from one text to the next. A copy starts with
-// room of its own: what it keeps is room, not state.
+// room of its own: what it keeps is room, not state. Unless told otherwise, it reads runs of
+// "///" comments as doc comments, as the compiler does since Java 23.
 class TPrecisePlanner {
 public:
-    TPrecisePlanner() = default;
-    TPrecisePlanner(const TPrecisePlanner&) {}
-    TPrecisePlanner& operator=(const TPrecisePlanner&) { return *this; }
+    explicit TPrecisePlanner(bool markdownDocComments = true)
+        : FMarkdownDocComments(markdownDocComments) {}
+    TPrecisePlanner(const TPrecisePlanner& other)
+        : FMarkdownDocComments(other.FMarkdownDocComments) {}
+    TPrecisePlanner& operator=(const TPrecisePlanner& other) {
+        FMarkdownDocComments = other.FMarkdownDocComments;
+        return *this;
+    }
 
     TPreciseOutcome Plan(std::string_view text, std::string_view author, std::string_view version,
                          java::TAccessLevel level, TEditPlan& plan, bool packageInfo = false);
 
 private:
+    bool FMarkdownDocComments;
     java::TDeclarationReading FReading;
     TCommentCompleter FCompleter;
+    // A skeleton's indentation when the line's has to lose its form feeds.
+    std::string FIndent;
 };
 
 } // namespace quillmark

@@ -44,8 +44,10 @@ void RewriteFile(const std::string& fileName, TRewrittenFiles* rewritten,
 } // namespace
 
 TFileRewriter::TFileRewriter(std::string_view author, std::string_view version, TCommentMode mode,
-                             TLineEndMode lineEnds, java::TAccessLevel level)
-    : FAuthor(author), FVersion(version), FMode(mode), FLevel(level), FLineEnds(lineEnds) {}
+                             TLineEndMode lineEnds, java::TAccessLevel level,
+                             bool markdownDocComments)
+    : FAuthor(author), FVersion(version), FMode(mode), FLevel(level), FLineEnds(lineEnds),
+      FPrecisePlanner(markdownDocComments) {}
 
 namespace {
 

@@ -75,10 +75,11 @@ struct TFileDiff {
 class TFileRewriter {
 public:
     TFileRewriter(std::string_view author, std::string_view version, TCommentMode mode,
-                  TLineEndMode lineEnds, java::TAccessLevel level = java::TAccessLevel::Private);
+                  TLineEndMode lineEnds, java::TAccessLevel level = java::TAccessLevel::Private,
+                  bool markdownDocComments = true);
     explicit TFileRewriter(const TRunSettings& settings)
         : TFileRewriter(settings.author, settings.version, settings.mode, settings.lineEnds,
-                        settings.level) {}
+                        settings.level, settings.markdownDocComments) {}
 
     // The rewrite of input, which it takes over; fileName, when given, names the file it came
     // from (precise mode documents the package of a package-info.java).

@@ -33,6 +33,8 @@ struct TRunSettings {
     TCommentMode mode = TCommentMode::Default;
     // Precise mode: the narrowest level documented (private: every declaration).
     java::TAccessLevel level = java::TAccessLevel::Private;
+    // Precise mode: runs of "///" comments are doc comments (Java 23 and later).
+    bool markdownDocComments = true;
     TLineEndMode lineEnds = TLineEndMode::CrLf;
     // The number of files rewritten at once, at least 1.
     std::size_t jobs = 1;

@@ -41,7 +41,10 @@ TEST(DocComments, AttachLikeJavac) {
         // Any token between takes the comment.
         {"class A { /** f */ ; int g; }", {"A: -", "g: -"}},
         {"/** package */ package a; class A {}", {"A: -"}},
-        {"/**/ class A {} /***/ class B {}", {"A: -", "B: /***/"}},
+        // "/**/" is an empty doc comment; a banner of stars is one too.
+        {"/**/ class A {} /***/ class B {}", {"A: /**/", "B: /***/"}},
+        {"class A { /** Doc. */ /**/ int write(int x) {} }", {"A: -", "write: /**/"}},
+        {"/*****\n * Banner\n *****/\nclass A {}", {"A: /*****\n * Banner\n *****/"}},
         {"class A { /** t */ <T> void f() {} }", {"A: -", "f: /** t */"}},
         {"enum E { /** a */ A, /** b */ @Deprecated B; /** c */ E() {} }",
          {"E: -", "A: /** a */", "B: /** b */", "E: /** c */"}},

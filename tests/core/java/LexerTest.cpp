@@ -70,13 +70,14 @@ TEST(Lexer, CommentsAndTheDocCommentOfEachToken) {
         comments.push_back(std::string(text.substr(comment.start, comment.end - comment.start)) +
                            (comment.doc ? " doc" : ""));
     }
-    EXPECT_EQ(comments, (std::vector<std::string>{"/**/", "/** d */ doc", "/* p */", "/***/ doc",
-                                                  "/// m\n /// n doc", "// o", "///p doc"}));
+    EXPECT_EQ(comments,
+              (std::vector<std::string>{"/**/ doc", "/** d */ doc", "/* p */", "/***/ doc",
+                                        "/// m\n /// n doc", "// o", "///p doc"}));
     std::vector<std::size_t> docs;
     for (const TToken& token : result.tokens) {
         docs.push_back(token.docComment);
     }
-    EXPECT_EQ(docs, (std::vector<std::size_t>{kNoComment, 1, 3, 4, 6, kNoComment}));
+    EXPECT_EQ(docs, (std::vector<std::size_t>{0, 1, 3, 4, 6, kNoComment}));
 }
 
 // Each word or punctuation the reader looks for comes with its id, at the text's end and before
@@ -116,9 +117,10 @@ TEST(Lexer, EveryByteContinuesARunOrEndsItAsItsClassSays) {
                 std::string blanks = ";" + std::string(kRun, ' ') + "y" + std::string(after);
                 blanks[at] = static_cast<char>(byte);
                 const TLexResult result = LexJava(blanks);
-                // The next token begins where the blanks end, or the error does.
+                // The next token begins where the blanks end, or the error does; the
+                // end-of-file mark ends the text.
                 const std::size_t next = result.ok ? result.tokens[1].start : result.errorOffset;
-                EXPECT_EQ(next, IsWhitespace(byte) ? kRun + 1 : at);
+                EXPECT_EQ(next, byte == 0x1A ? blanks.size() : IsWhitespace(byte) ? kRun + 1 : at);
 
                 std::string literal = "\"" + std::string(kRun, 'a') + "\"" + std::string(after);
                 literal[at] = static_cast<char>(byte);

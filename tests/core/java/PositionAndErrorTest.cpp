@@ -57,7 +57,8 @@ TEST(Positions, UnicodeEscapesFormDelimitersAndNames) {
         {R"(/* c \u002a\u002f class A { })", {"A"}},
         // After an odd number of backslashes "\u" is no escape.
         {R"(class A { String s = "\\u0022"; int y; })", {"A", "s", "y"}},
-        {R"(class A { \u0069nt \u0061b\uuu0063; })", {"A", "abc"}},
+        // A name keeps the escapes it is spelled with.
+        {R"(class A { \u0069nt \u0061b\uuu0063; })", {"A", R"(\u0061b\uuu0063)"}},
         // An escaped line end ends a line comment.
         {R"(class A { // c\u000a int x; })", {"A", "x"}},
         {"class A { // c \\\\u000a int x;\n}", {"A"}},
@@ -84,8 +85,13 @@ TEST(Positions, UnicodeEscapesFormDelimitersAndNames) {
     const TReadResult wide = ReadDeclarations(R"(class \u00e9\u4e2d { int y; })");
     ASSERT_TRUE(wide.ok);
     ASSERT_EQ(wide.declarations.size(), 2u);
-    EXPECT_EQ(wide.declarations[0].name, "\xc3\xa9\xe4\xb8\xad");
+    EXPECT_EQ(wide.declarations[0].name, R"(\u00e9\u4e2d)");
     EXPECT_EQ(wide.declarations[1].start, 21u);
+    // A character beyond 0xFFFF is two escapes of surrogates, spelled so.
+    const TReadResult pair = ReadDeclarations(R"(class A { void m(int \u0061\ud835\udc00) {} })");
+    ASSERT_TRUE(pair.ok);
+    ASSERT_EQ(pair.declarations.size(), 2u);
+    EXPECT_EQ(pair.declarations[1].parameters, (std::vector<std::string>{R"(\u0061\ud835\udc00)"}));
 }
 
 // All a read reports: whether it failed and where, and each declaration with its offsets.

@@ -21,10 +21,12 @@ namespace {
 
 using java::TAccessLevel;
 
-// One text through precise mode, its own line ends kept.
+// One text through precise mode, its own line ends kept; markdown: "///" runs are doc comments.
 TRewrite Precise(std::string_view input, TAccessLevel level = TAccessLevel::Private,
-                 std::string_view author = "Ann", std::string_view version = "1.0") {
-    TFileRewriter rewriter(author, version, TCommentMode::Precise, TLineEndMode::Keep, level);
+                 std::string_view author = "Ann", std::string_view version = "1.0",
+                 bool markdown = true) {
+    TFileRewriter rewriter(author, version, TCommentMode::Precise, TLineEndMode::Keep, level,
+                           markdown);
     return rewriter.Rewrite(std::string(input));
 }
 
@@ -32,8 +34,9 @@ TRewrite Precise(std::string_view input, TAccessLevel level = TAccessLevel::Priv
 // finds the same declarations sharing a line.
 ::testing::AssertionResult WrittenOnceAndStable(std::string_view input, const std::string& output,
                                                 const TPreciseCounts& counts,
-                                                TAccessLevel level = TAccessLevel::Private) {
-    const TRewrite once = Precise(input, level);
+                                                TAccessLevel level = TAccessLevel::Private,
+                                                bool markdown = true) {
+    const TRewrite once = Precise(input, level, "Ann", "1.0", markdown);
     if (once.unreadableLine) {
         return ::testing::AssertionFailure() << "not read: line " << *once.unreadableLine;
     }
@@ -44,7 +47,7 @@ TRewrite Precise(std::string_view input, TAccessLevel level = TAccessLevel::Priv
         return ::testing::AssertionFailure() << "counted " << once.precise.added << " added, "
                                              << once.precise.sharedLine << " sharing a line";
     }
-    const TRewrite twice = Precise(once.output, level);
+    const TRewrite twice = Precise(once.output, level, "Ann", "1.0", markdown);
     if (twice.changed || twice.precise != TPreciseCounts{0, counts.sharedLine}) {
         return ::testing::AssertionFailure() << "a second run changed it:\n" << twice.output;
     }
@@ -56,6 +59,8 @@ struct TPreciseCase {
     std::string input;
     std::string expected;
     TPreciseCounts counts;
+    // "///" runs are doc comments, as since Java 23.
+    bool markdown = true;
 };
 
 void PrintTo(const TPreciseCase& c, std::ostream* out) {
@@ -65,7 +70,8 @@ void PrintTo(const TPreciseCase& c, std::ostream* out) {
 class Skeleton : public ::testing::TestWithParam<TPreciseCase> {};
 
 TEST_P(Skeleton, IsExactlyThis) {
-    EXPECT_TRUE(WrittenOnceAndStable(GetParam().input, GetParam().expected, GetParam().counts));
+    EXPECT_TRUE(WrittenOnceAndStable(GetParam().input, GetParam().expected, GetParam().counts,
+                                     TAccessLevel::Private, GetParam().markdown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
             {0, 0}},
         // The nearest doc comment before a declaration is its own even across a plain comment
         // and annotations; "/**/" is no doc comment.
-        TPreciseCase{"already documented by a doc comment or a /// run",
+        TPreciseCase{"already documented by a doc comment, /**/ or a /// run",
                      "/** A. */\nclass A {\n    /** X. */\n    @Deprecated\n"
                      "    @SuppressWarnings(\"x\")\n    int x;\n    /// Y\n    /// more.\n"
                      "    int y;\n    /** Z. */\n    /* not this */\n    int z;\n    /**/\n"
@@ -157,16 +163,29 @@ INSTANTIATE_TEST_SUITE_P(
                      "/** A. */\nclass A {\n    /** X. */\n    @Deprecated\n"
                      "    @SuppressWarnings(\"x\")\n    int x;\n    /// Y\n    /// more.\n"
                      "    int y;\n    /** Z. */\n    /* not this */\n    int z;\n    /**/\n"
-                     "    /**\n     *\n     */\n    int w;\n}\n",
-                     {1, 0}},
-        // A run of banners and of lines commented out again ("////") documents nothing; one
-        // line of documentation in it is enough.
-        TPreciseCase{"/// runs of slashes alone or of four slashes are no documentation",
+                     "    int w;\n}\n",
+                     {0, 0}},
+        // Every run of "///" lines is a doc comment, as javac reads it since Java 23: banners
+        // of slashes and lines commented out again ("////") too, also a blank line away. A
+        // skeleton under one would leave it dangling.
+        TPreciseCase{"/// runs of slashes alone or of four slashes document",
                      "/** A. */\nclass A {\n    //// int old;\n    int x;\n    ///////\n"
-                     "    /// ///\n    int y;\n    //// old\n    /// Z.\n    int z;\n}\n",
-                     "/** A. */\nclass A {\n    //// int old;\n    /**\n     *\n     */\n"
-                     "    int x;\n    ///////\n    /// ///\n    /**\n     *\n     */\n"
-                     "    int y;\n    //// old\n    /// Z.\n    int z;\n}\n",
+                     "    /// ///\n    int y;\n    //// old\n    /// Z.\n\n    int z;\n}\n",
+                     "/** A. */\nclass A {\n    //// int old;\n    int x;\n    ///////\n"
+                     "    /// ///\n    int y;\n    //// old\n    /// Z.\n\n    int z;\n}\n",
+                     {0, 0}},
+        // Before Java 23 they are plain comments.
+        TPreciseCase{"/// runs are plain comments before Java 23",
+                     "/** A. */\nclass A {\n    /// X.\n    int x;\n}\n",
+                     "/** A. */\nclass A {\n    /// X.\n    /**\n     *\n     */\n    int x;\n}\n",
+                     {1, 0},
+                     false},
+        // A form feed before a declaration is whitespace: it stays on the declaration's line,
+        // out of the skeleton's indentation.
+        TPreciseCase{"a form feed before the declaration",
+                     "/** A. */\nclass A {\n\f    int a;\n  \f\tint b;\n}\n",
+                     "/** A. */\nclass A {\n    /**\n     *\n     */\n\f    int a;\n"
+                     "  \t/**\n  \t *\n  \t */\n  \f\tint b;\n}\n",
                      {2, 0}},
         TPreciseCase{
             "the comment goes above the annotations",
@@ -194,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {1, 0}}),
     test::TCaseName());
 
-// Whatever precedes a declaration on its line other than its indentation keeps it from getting
-// a whole-line comment: earlier code, a comment's end, a text block's end. Only declarations that
+// Code, a comment's end or a text block's end before a declaration on its line keeps it from
+// getting a whole-line comment; comments that open on the line do not. Only declarations that
 // would otherwise be documented are counted.
 INSTANTIATE_TEST_SUITE_P(
     SharedLines, Skeleton,
@@ -206,10 +225,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 2}},
         TPreciseCase{"a line that starts inside a block comment ending before the declaration",
                      "/** A. */\nclass A {\n    /* note\n       more */ void f() {}\n"
-                     "    /* short */ int x;\n}\n",
+                     "    /* a */ /* b\n     */ /* c */ int x;\n}\n",
                      "/** A. */\nclass A {\n    /* note\n       more */ void f() {}\n"
-                     "    /* short */ int x;\n}\n",
+                     "    /* a */ /* b\n     */ /* c */ int x;\n}\n",
                      {0, 2}},
+        // Comments that open on the line stay with the declaration, under its skeleton, which
+        // javac takes as its doc comment.
+        TPreciseCase{
+            "block comments that open the declaration's line",
+            "/** A. */\nclass A {\n    /* package */ void f() {}\n"
+            "    /*public*/ /* x */ int g;\n}\n",
+            "/** A. */\nclass A {\n    /**\n     *\n     */\n    /* package */ void f() {}\n"
+            "    /**\n     *\n     */\n    /*public*/ /* x */ int g;\n}\n",
+            {2, 0}},
         TPreciseCase{"a doc comment ending on the line still documents",
                      "/** A. */\nclass A {\n    /** F.\n     */ void f() {}\n}\n",
                      "/** A. */\nclass A {\n    /** F.\n     */ void f() {}\n}\n",
@@ -309,7 +337,7 @@ TEST(Precise, DocumentsThePackageOfAPackageInfoFile) {
         {"package-info.java", "@Deprecated\n@X(1) package a.b;\n",
          "/**\n *\n */\n@Deprecated\n@X(1) package a.b;\n"},
         {"a/package-info.java", "/** A. */\npackage a;\n", "/** A. */\npackage a;\n"},
-        {"a/package-info.java", "/* x */ package a;\n", "/* x */ package a;\n"},
+        {"a/package-info.java", "/* x */ package a;\n", "/**\n *\n */\n/* x */ package a;\n"},
         {"a/Info.java", "package a;\n/** A. */\nclass Info {}\n",
          "package a;\n/** A. */\nclass Info {}\n"},
         {"a/my-package-info.java", "package a;\n", "package a;\n"},
