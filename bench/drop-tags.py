@@ -15,7 +15,8 @@ behind without its tag. A tag on the comment's first or closing line is never ta
 
 check: DAMAGED is the tree drop left, AFTER the same tree after the completion run. With diff,
 file by file, it checks that AFTER only adds lines to DAMAGED: the one change allowed is a
-one-line doc comment written out on lines of its own ("/**", " * Text.", tag lines, " */").
+one-line doc comment written out on lines of its own ("/**", " * Text.", " *", tag lines,
+" */").
 Then, for each removed tag, it looks for a line added to the same doc comment with the same tag
 and argument (@exception counts as @throws; a thrown type is compared by its simple name), and
 says whether it sits where the removed line sat: after the same line of DAMAGED, and in the same
@@ -146,13 +147,19 @@ def hunks(old_path, new_path):
 
 
 def written_out(old, new):
-    """Whether the lines new are the one-line doc comment old written out with tag lines."""
+    """Whether the lines new are the one-line doc comment old written out with tag lines: its
+    text (without stars right before the */) on a line of its own, tag lines before or after
+    it, and a blank comment line between the text and the tags under it."""
     m = ONE_LINE.match(old)
     if not m or len(new) < 3:
         return False
     indent, text, end = m.groups()
-    return (new[0] == indent + b'/**' + end and new[1] == indent + b' * ' + text + end
-            and new[-1] == indent + b' */' + end and all(TAG.match(line) for line in new[2:-1]))
+    text = text.rstrip(b'*').rstrip(b' \t')
+    body = new[1:-1]
+    return (new[0] == indent + b'/**' + end and new[-1] == indent + b' */' + end
+            and body.count(indent + b' * ' + text + end) == 1
+            and all(TAG.match(line) or line == indent + b' * ' + text + end
+                    or line == indent + b' *' + end for line in body))
 
 
 def tag_above(lines, number):

@@ -85,6 +85,7 @@ TPreciseCounts& TPreciseCounts::operator+=(const TPreciseCounts& other) {
     completed += other.completed;
     tagsAdded += other.tagsAdded;
     staleTags += other.staleTags;
+    incomplete += other.incomplete;
     sharedLine += other.sharedLine;
     return *this;
 }
@@ -121,6 +122,7 @@ TPreciseOutcome TPrecisePlanner::Plan(std::string_view text, std::string_view au
             outcome.counts.completed += completion.tags > 0 ? 1 : 0;
             outcome.counts.tagsAdded += completion.tags;
             outcome.counts.staleTags += completion.staleTags;
+            outcome.counts.incomplete += completion.incomplete ? 1 : 0;
             return;
         }
         // Whole lines go in front of the line only where no code and no comment opened on an

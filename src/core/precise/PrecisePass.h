@@ -26,6 +26,8 @@ struct TPreciseCounts {
     std::uint64_t completed = 0;
     std::uint64_t tagsAdded = 0;
     std::uint64_t staleTags = 0;
+    // Doc comments that lack tags but leave no whole line to put them on.
+    std::uint64_t incomplete = 0;
 
     TPreciseCounts& operator+=(const TPreciseCounts& other);
     bool operator==(const TPreciseCounts&) const = default;

@@ -20,6 +20,9 @@ std::string PreciseText(const TPreciseCounts& precise, const std::string& firstS
                 (precise.staleTags == 1 ? " names" : " name") + " nothing (first in " + firstStale +
                 ")";
     }
+    if (precise.incomplete > 0) {
+        text += "; " + CountOf(precise.incomplete, "comment") + " left incomplete";
+    }
     if (precise.sharedLine > 0) {
         text += "; " + std::to_string(precise.sharedLine) + " left undocumented (shares a line)";
     }

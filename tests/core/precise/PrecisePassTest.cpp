@@ -511,7 +511,10 @@ TEST(Precise, ASecondRunAddsNothing) {
             ASSERT_FALSE(once.unreadableLine) << *once.unreadableLine << "\n" << input;
             const TRewrite twice = Precise(once.output, level);
             EXPECT_FALSE(twice.changed) << input << "\n----\n" << twice.output;
-            EXPECT_EQ(twice.precise, (TPreciseCounts{0, once.precise.sharedLine})) << input;
+            TPreciseCounts left;
+            left.sharedLine = once.precise.sharedLine;
+            left.incomplete = once.precise.incomplete;
+            EXPECT_EQ(twice.precise, left) << input;
         }
     }
 }
