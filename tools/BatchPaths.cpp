@@ -1,5 +1,6 @@
 #include "tools/BatchPaths.h"
 
+#include "core/run/GitQuestions.h"
 #include "core/run/Rewrite.h"
 #include "platform/DirSearch.h"
 #include "platform/FileErrors.h"
@@ -85,8 +86,12 @@ bool TakeOperands(const TBatchOptions& options, TRunFiles& files, int& exitCode)
         exitCode = RefuseCommandLine("-: standard input is read only as the one operand");
         return false;
     }
-    const std::vector<TOperandRefusal> refusals =
-        CollectRunFiles(options.operands, options.run.mask, options.excludes, files);
+    std::optional<TGitIgnores> ignores;
+    if (!options.noIgnore) {
+        ignores.emplace();
+    }
+    const std::vector<TOperandRefusal> refusals = CollectRunFiles(
+        options.operands, options.run.mask, options.excludes, files, ignores ? &*ignores : nullptr);
     for (const TOperandRefusal& refusal : refusals) {
         PrintError(refusal.operand + ": " + refusal.reason);
     }
@@ -94,8 +99,17 @@ bool TakeOperands(const TBatchOptions& options, TRunFiles& files, int& exitCode)
         exitCode = kExitRefused;
         return false;
     }
-    if (!options.noIgnore) {
-        DropIgnoredFiles(files);
+    if (ignores) {
+        ignores->DropFrom(files);
+        // Without git's answer the files it ignores cannot be told from the rest: none is taken.
+        for (const TGitTimeout& timeout : ignores->Timeouts()) {
+            PrintError(GitTimeoutText(timeout) +
+                       " and was ended; nothing was done (--no-ignore takes every file)");
+        }
+        if (!ignores->Timeouts().empty()) {
+            exitCode = kExitFailed;
+            return false;
+        }
     }
     return true;
 }
@@ -104,7 +118,11 @@ void SetDefaultAuthor(TBatchOptions& options) {
     if (options.authorGiven) {
         return;
     }
-    std::string author = GitUserName(FolderOf(options.operands.front()));
+    const TGitUserName git = AskGitUserName(FolderOf(options.operands.front()));
+    if (git.timeout) {
+        PrintError(GitTimeoutText(*git.timeout) + " and was ended; the author is the login name");
+    }
+    std::string author = git.name;
     if (author.empty()) {
         author = LoginName();
     }
