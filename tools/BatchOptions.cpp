@@ -163,7 +163,7 @@ const std::pair<const char*, const char*> kExamples[] = {
 const std::pair<const char*, const char*> kExitCodes[] = {
     {"0", "Done; with --check, no file would change."},
     {"1", "Declined, a file failed (each is named with the reason), output could not be written, "
-          "or with --check a file would change."},
+          "git did not say in time which files it ignores, or with --check a file would change."},
     {"2", "A wrong command line, an operand or mask refused, or no terminal to ask on."},
     {"130 143 129 131", "Stopped by INT, TERM, HUP or QUIT (128 + the signal's number)."},
 };
