@@ -168,10 +168,12 @@ const std::pair<const char*, const char*> kExamples[] = {
 };
 const std::pair<const char*, const char*> kExitCodes[] = {
     {"0", "Done; with --check, no file would change."},
-    {"1", "Declined, a file failed (each is named with the reason) or output could not be "
-          "written; with --check, a file would change."},
+    {"1", "Declined, a file failed (each is named with the reason), output could not be written "
+          "or git did not say in time which files it ignores; with --check, a file would "
+          "change."},
     {"2", "A wrong command line, an operand, mask or settings file refused, or no terminal to "
-          "ask on; with --check, a file or folder that could not be read (as Java or at all)."},
+          "ask on; with --check, a file or folder that could not be read (as Java or at all), "
+          "or git that did not say in time which files it ignores."},
     {"130 143 129 131", "Stopped by INT, TERM, HUP or QUIT (128 + the signal's number)."},
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/run/ExcludePattern.h"
 #include "core/run/FileTypeMask.h"
+#include "core/run/GitQuestions.h"
 #include "core/run/Rewrite.h"
 #include "platform/DirSearch.h"
 #include "platform/FileErrors.h"
@@ -119,8 +120,12 @@ bool TakeOperands(const TBatchOptions& options, TRunFiles& files, int& exitCode)
         exitCode = RefuseCommandLine("-: standard input is read only as the one operand");
         return false;
     }
-    const std::vector<TOperandRefusal> refusals =
-        CollectRunFiles(options.operands, options.run.mask, options.excludes, files);
+    std::optional<TGitIgnores> ignores;
+    if (!options.noIgnore) {
+        ignores.emplace();
+    }
+    const std::vector<TOperandRefusal> refusals = CollectRunFiles(
+        options.operands, options.run.mask, options.excludes, files, ignores ? &*ignores : nullptr);
     for (const TOperandRefusal& refusal : refusals) {
         PrintError(refusal.operand + ": " + refusal.reason);
     }
@@ -131,8 +136,17 @@ bool TakeOperands(const TBatchOptions& options, TRunFiles& files, int& exitCode)
     if (options.forceExclude) {
         KeepNamedFilesTheWalkWouldTake(options, files);
     }
-    if (!options.noIgnore) {
-        DropIgnoredFiles(files, options.forceExclude);
+    if (ignores) {
+        ignores->DropFrom(files, options.forceExclude);
+        // Without git's answer the files it ignores cannot be told from the rest: none is taken.
+        for (const TGitTimeout& timeout : ignores->Timeouts()) {
+            PrintError(GitTimeoutText(timeout) +
+                       " and was ended; nothing was done (--no-ignore takes every file)");
+        }
+        if (!ignores->Timeouts().empty()) {
+            exitCode = options.check ? kExitNotAllChecked : kExitFailed;
+            return false;
+        }
     }
     return true;
 }
@@ -141,7 +155,11 @@ void SetDefaultAuthor(TBatchOptions& options) {
     if (options.authorGiven) {
         return;
     }
-    std::string author = GitUserName(OperandFolder(options.operands.front()));
+    const TGitUserName git = AskGitUserName(OperandFolder(options.operands.front()));
+    if (git.timeout) {
+        PrintError(GitTimeoutText(*git.timeout) + " and was ended; the author is the login name");
+    }
+    std::string author = git.name;
     if (author.empty()) {
         author = LoginName();
     }

@@ -7,6 +7,7 @@
 #include "core/run/vxUtils.h"
 #include "platform/CallChannel.h"
 #include "platform/FileErrors.h"
+#include "platform/Programs.h"
 #include "platform/SaveGuard.h"
 #include "tools/BatchPaths.h"
 #include "tools/Console.h"
@@ -91,6 +92,14 @@ bool AcceptedForMode(const TSettingsCheck& check, TCommentMode mode, int& exitCo
     return false;
 }
 
+// Ends the program at once with exitCode, and every program it has started that is still
+// running.
+[[noreturn]] void ExitNow(int exitCode) {
+    EndRunningPrograms();
+    std::fflush(stderr);
+    std::_Exit(exitCode);
+}
+
 // Asks on the terminal whether to go on. Gives true to go on; otherwise sets the exit code.
 bool Confirmed(int& exitCode) {
     if (!StandardInputIsTerminal()) {
@@ -159,8 +168,7 @@ public:
         if (!text.empty()) {
             FProgress.PrintLast(text);
         }
-        std::fflush(stderr);
-        std::_Exit(exitCode);
+        ExitNow(exitCode);
     }
 
     // Main thread, once the worker has ended: true when the end is the main thread's to tell;
@@ -187,8 +195,9 @@ private:
     std::atomic<bool> FEnded{false};
 };
 
-// While the operands are listed nothing has been written yet, so any request to stop ends the
-// program at once, saying so unless the run is to be quiet.
+// While the operands are listed and the author is looked up nothing has been written yet, so
+// any request to stop ends the program at once (and the git it is asking), saying so when it
+// was listing files, unless the run is to be quiet.
 class TListingStop : public TStopRequests {
 public:
     explicit TListingStop(bool quiet) : FQuiet(quiet) {}
@@ -196,22 +205,33 @@ public:
     void Interrupt() override { Quit(kExitInterrupted); }
 
     void Quit(int exitCode) override {
-        if (!FQuiet) {
+        if (!FQuiet && FListing.load()) {
             PrintLine(stderr, "Stopped while listing files.");
         }
-        std::fflush(stderr);
-        std::_Exit(exitCode);
+        ExitNow(exitCode);
     }
+
+    void ListingDone() { FListing = false; }
 
 private:
     const bool FQuiet;
+    std::atomic<bool> FListing{true};
 };
 
-// TakeOperands, with a request to stop meanwhile telling that the listing was stopped.
-bool TakeOperandsStoppably(const TBatchOptions& options, TRunFiles& files, int& exitCode) {
-    TListingStop stop(options.quiet);
+// The run's files listed (unless it reads standard input) and its author set, with a request to
+// stop meanwhile ending the program. Gives false, with the exit code set, when the run goes no
+// further.
+bool PrepareRun(const TBatchOptions& given, TBatchOptions& options, TRunFiles& files,
+                int& exitCode) {
+    TListingStop stop(given.quiet);
     const TStopRouting routing(stop);
-    return TakeOperands(options, files, exitCode);
+    if (!ReadsStandardInput(given) && !TakeOperands(given, files, exitCode)) {
+        return false;
+    }
+    stop.ListingDone();
+    options = given;
+    SetDefaultAuthor(options);
+    return true;
 }
 
 // Names a file left as it was because it is not text, unless the run is to be quiet.
@@ -377,11 +397,10 @@ int RewriteTree(const TBatchOptions& options, TRunFiles files) {
 int RunBatchJob(const TBatchOptions& given) {
     int exitCode = kExitDone;
     TRunFiles files;
-    if (!ReadsStandardInput(given) && !TakeOperandsStoppably(given, files, exitCode)) {
+    TBatchOptions options;
+    if (!PrepareRun(given, options, files, exitCode)) {
         return exitCode;
     }
-    TBatchOptions options = given;
-    SetDefaultAuthor(options);
     const TSettingsCheck check = CheckRunSettings(options.run);
     if (!AcceptedForMode(check, options.run.mode, exitCode)) {
         return exitCode;

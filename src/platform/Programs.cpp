@@ -9,6 +9,11 @@ TProgramRunner* runnerInUse = &realRunner;
 
 } // namespace
 
+TProgramResult TProgramRunner::Run(const TProgramCall& call, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    return Start(call)->Wait(deadline);
+}
+
 TProgramRunner& ProgramRunner() {
     return *runnerInUse;
 }

@@ -11,9 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 namespace quillmark::test {
 
@@ -252,6 +255,18 @@ TProcessResult RunProgramOnTerminal(const std::string& program,
     ::close(terminal);
     result.exitCode = WaitForExit(child);
     return result;
+}
+
+bool ProcessGone(int pid) {
+    for (int i = 0; i < 100; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.find(") Z ") != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 } // namespace quillmark::test

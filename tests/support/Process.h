@@ -18,6 +18,9 @@ TProcessResult RunProgram(const std::string& program, const std::vector<std::str
                           const std::string& input = "");
 
 #ifndef _WIN32
+// Whether the process is gone, or only waits to be reaped, within a few seconds.
+bool ProcessGone(int pid);
+
 // The same as an unprivileged user (nobody) when this runs as root, so that a file's mode is
 // not passed over: a file of mode 0 cannot be read.
 TProcessResult RunProgramUnprivileged(const std::string& program,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -257,6 +258,75 @@ TEST_F(BatchPaths, FilesGitIgnoresAreLeftOut) {
     WriteFile(plain / ".gitignore", "*.java\n");
     WriteFile(plain / "A.java", kClass);
     EXPECT_EQ(RunIn(plain.Path(), {"--list", "."}).out, "./A.java\n");
+}
+
+// Git judges each path as it is: a name that begins with ":" is no pathspec magic ("src/:x.java"
+// is not "src/x.java", ":/T.java" not the top's T.java).
+TEST_F(BatchPaths, NamesThatLookLikePathspecMagicAreJudgedAsThemselves) {
+    if (!GitRuns()) {
+        GTEST_SKIP() << "no git";
+    }
+    Git(dir.Path(), {"init", "-q"});
+    fs::create_directories(dir / "src/:");
+    WriteFile(dir / "src/:x.java", kClass);
+    WriteFile(dir / "src/:/T.java", kClass);
+    WriteFile(dir / ".gitignore", "x.java\n/src/T.java\n");
+    EXPECT_EQ(RunIn(dir / "src", {"--list", "."}).out,
+              "./:x.java\n./A.java\n./:/T.java\n./sub/B.java\n");
+}
+
+// In a hook git exports GIT_DIR (".git" in the main work tree, the linked one's own folder in
+// a linked work tree) without GIT_WORK_TREE: the rules anchored at the top still hold for an
+// operand below it.
+TEST_F(BatchPaths, InAHookTheWorkTreeIsTheOneGitMeans) {
+    if (!GitRuns()) {
+        GTEST_SKIP() << "no git";
+    }
+    const std::vector<std::string> who = {"-c", "user.name=A", "-c", "user.email=a@b"};
+    Git(dir.Path(), {"init", "-q"});
+    WriteFile(dir / ".gitignore", "/src/gen/\n");
+    Git(dir.Path(), {"add", ".gitignore"});
+    std::vector<std::string> commit = who;
+    commit.insert(commit.end(), {"commit", "-q", "-m", "x"});
+    Git(dir.Path(), commit);
+    Git(dir.Path(), {"worktree", "add", "-q", dir / "linked"});
+    const std::string hook = dir / ".git/hooks/pre-commit";
+    WriteFile(hook, "#!/bin/sh\n'" + kProgram + "' --list src > listed\n");
+    ASSERT_EQ(::chmod(hook.c_str(), 0755), 0);
+    commit.push_back("--allow-empty");
+    for (const std::string& tree : {dir.Path(), dir / "linked"}) {
+        fs::create_directories(tree + "/src/gen");
+        WriteFile(tree + "/src/gen/G.java", kClass);
+        WriteFile(tree + "/src/K.java", kClass);
+        Git(tree, commit);
+        EXPECT_EQ(ReadFile(tree + "/listed"),
+                  tree == dir.Path() ? "src/A.java\nsrc/K.java\nsrc/sub/B.java\n" : "src/K.java\n")
+            << tree;
+    }
+}
+
+// Files inside a submodule are judged by the submodule's own rules, whichever operand
+// reaches them.
+TEST_F(BatchPaths, ASubmodulesFilesAreJudgedByItsOwnRules) {
+    if (!GitRuns()) {
+        GTEST_SKIP() << "no git";
+    }
+    const std::string source = dir / "libsource";
+    fs::create_directories(source);
+    Git(source, {"init", "-q"});
+    WriteFile(source + "/.gitignore", "gen/\n");
+    WriteFile(source + "/L.java", kClass);
+    Git(source, {"add", "."});
+    Git(source, {"-c", "user.name=A", "-c", "user.email=a@b", "commit", "-q", "-m", "x"});
+    const std::string top = dir / "top";
+    fs::create_directories(top);
+    Git(top, {"init", "-q"});
+    Git(top, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", source, "lib"});
+    fs::create_directories(top + "/lib/gen");
+    WriteFile(top + "/lib/gen/G.java", kClass);
+    WriteFile(top + "/lib/K.java", kClass);
+    EXPECT_EQ(RunIn(top, {"--list", "."}).out, "./lib/K.java\n./lib/L.java\n");
+    EXPECT_EQ(RunIn(top, {"--list", "lib"}).out, "lib/K.java\nlib/L.java\n");
 }
 
 // The author: git's user.name for the first operand's work tree, else the login name;

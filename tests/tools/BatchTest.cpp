@@ -887,9 +887,10 @@ TEST_F(BatchStop, EndingSignalsNameTheFilesThatFailed) {
 TEST_F(BatchStop, EndingSignalsWhileListingSaySo) {
     TTempDir bin;
     const std::string git = bin / "git";
-    WriteFile(git,
-              "#!/bin/sh\ncase \" $* \" in *\" check-ignore \"*) kill -$SIGNAL $PPID; sleep 2;; "
-              "esac\nexit 1\n");
+    // A git that hangs once it has asked for the signal: it must not outlive the run.
+    const std::string pids = bin / "pids";
+    WriteFile(git, "#!/bin/sh\ncase \" $* \" in *\" ls-files \"*) sleep 600 & echo $! >>\"" + pids +
+                       "\"; kill -$SIGNAL $PPID; wait;; esac\nexit 1\n");
     ASSERT_EQ(::chmod(git.c_str(), 0755), 0);
     const std::string path = std::getenv("PATH");
     ASSERT_EQ(::setenv("PATH", (bin.Path() + ":" + path).c_str(), 1), 0);
@@ -904,6 +905,43 @@ TEST_F(BatchStop, EndingSignalsWhileListingSaySo) {
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.err, "Stopped while listing files.\n");
         EXPECT_EQ(ReadFile(Name(1)), kClass);
+        const std::string started = ReadFile(pids);
+        ASSERT_FALSE(started.empty());
+        EXPECT_TRUE(test::ProcessGone(
+            std::stoi(started.substr(started.rfind('\n', started.size() - 2) + 1))));
+    }
+    ::unsetenv("SIGNAL");
+    ::setenv("PATH", path.c_str(), 1);
+}
+
+// A git that does not tell the author in its time is ended, with what it started, and named; a
+// stop meanwhile ends it too. The source is filtered all the same, by the login name.
+TEST_F(BatchStop, AGitThatHangsOnTheAuthorIsEnded) {
+    TTempDir bin;
+    const std::string git = bin / "git";
+    const std::string pids = bin / "pids";
+    WriteFile(git, "#!/bin/sh\nsleep 600 & echo $! >>\"" + pids +
+                       "\"; [ -n \"$SIGNAL\" ] && kill -$SIGNAL $PPID; wait\n");
+    ASSERT_EQ(::chmod(git.c_str(), 0755), 0);
+    const std::string path = std::getenv("PATH");
+    ASSERT_EQ(::setenv("PATH", (bin.Path() + ":" + path).c_str(), 1), 0);
+    for (const char* signal : {"", "TERM"}) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(::setenv("SIGNAL", signal, 1), 0);
+        const auto result = RunProgram(kProgram, {"--mode", "classic", "-"}, "class A {}\n");
+        if (*signal == '\0') {
+            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(result.err, "quillmark-batch: git config user.name did not answer within 5 s "
+                                  "in . and was ended; the author is the login name\n");
+            EXPECT_NE(result.out.find("@author"), std::string::npos);
+        } else {
+            EXPECT_EQ(result.exitCode, 143);
+            EXPECT_EQ(result.err, "");
+        }
+        const std::string started = ReadFile(pids);
+        ASSERT_FALSE(started.empty());
+        EXPECT_TRUE(test::ProcessGone(
+            std::stoi(started.substr(started.rfind('\n', started.size() - 2) + 1))));
     }
     ::unsetenv("SIGNAL");
     ::setenv("PATH", path.c_str(), 1);

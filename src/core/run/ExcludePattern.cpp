@@ -1,6 +1,7 @@
 #include "core/run/ExcludePattern.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quillmark {
 
@@ -42,66 +43,130 @@ bool InSet(std::string_view pattern, std::size_t open, std::size_t end, char c) 
     return found != negated;
 }
 
-// Whether "**" stands as a whole component at pattern[at].
-bool IsAnyFolders(std::string_view pattern, std::size_t at) {
-    return pattern.substr(at, 2) == "**" && (at == 0 || pattern[at - 1] == '/') &&
-           (at + 2 == pattern.size() || pattern[at + 2] == '/');
+// Whether pattern[at] matches byte c alone ("?", a set, an escaped or an ordinary byte), and
+// where the pattern goes on after it.
+bool MatchesOne(std::string_view pattern, std::size_t& at, char c) {
+    const char p = pattern[at];
+    if (p == '?') {
+        ++at;
+        return true;
+    }
+    if (p == '[') {
+        if (const std::size_t end = SetEnd(pattern, at); end != 0) {
+            const bool in = InSet(pattern, at, end, c);
+            at = end;
+            return in;
+        }
+    }
+    if (p == '\\' && at + 1 < pattern.size()) {
+        ++at;
+    }
+    return pattern[at++] == c;
 }
 
-bool Matches(std::string_view pattern, std::string_view path) {
+// Whether one component of a pattern matches one component of a path (neither holds a "/"). A
+// "*" that fails is taken back only to the last "*" met, one byte further each time: the bytes
+// matched before that star are never tried again, so the time is bounded by the product of the
+// two lengths, never exponential in the number of stars.
+bool ComponentMatches(std::string_view pattern, std::string_view name) {
     std::size_t p = 0;
-    std::size_t s = 0;
-    while (p < pattern.size()) {
-        const char c = pattern[p];
-        if (c == '*' && IsAnyFolders(pattern, p)) {
-            if (p + 2 == pattern.size()) {
-                return true; // "**" last: everything that is left
-            }
-            // "**/": no component, or any number of whole ones.
-            const std::string_view rest = pattern.substr(p + 3);
-            for (std::size_t from = s;; ++from) {
-                if (Matches(rest, path.substr(from))) {
-                    return true;
-                }
-                from = path.find('/', from);
-                if (from == std::string_view::npos) {
-                    return false;
-                }
-            }
-        }
-        if (c == '*') {
-            const std::string_view rest = pattern.substr(p + 1);
-            for (std::size_t from = s;; ++from) {
-                if (Matches(rest, path.substr(from))) {
-                    return true;
-                }
-                if (from == path.size() || path[from] == '/') {
-                    return false;
-                }
-            }
-        }
-        if (s == path.size()) {
-            return false;
-        }
-        if (c == '?' || (c == '[' && SetEnd(pattern, p) != 0)) {
-            const std::size_t end = c == '?' ? p + 1 : SetEnd(pattern, p);
-            if (path[s] == '/' || (c == '[' && !InSet(pattern, p, end, path[s]))) {
-                return false;
-            }
-            p = end;
-            ++s;
+    std::size_t n = 0;
+    std::size_t starP = std::string_view::npos;
+    std::size_t starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = ++p;
+            starN = n;
             continue;
         }
-        if (c == '\\' && p + 1 < pattern.size()) {
-            ++p;
+        std::size_t next = p;
+        if (p < pattern.size() && MatchesOne(pattern, next, name[n])) {
+            p = next;
+            ++n;
+            continue;
         }
-        if (pattern[p] != path[s]) {
+        if (starP == std::string_view::npos) {
             return false;
         }
-        ++p;
-        ++s;
+        p = starP;
+        n = ++starN;
     }
-    return s == path.size();
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+// The components of a pattern: split at each "/" (an escaped one too) that is not inside a set.
+std::vector<std::string_view> PatternComponents(std::string_view pattern) {
+    std::vector<std::string_view> components;
+    std::size_t begin = 0;
+    for (std::size_t at = 0; at < pattern.size();) {
+        if (pattern[at] == '[' && SetEnd(pattern, at) != 0) {
+            at = SetEnd(pattern, at);
+        } else if (pattern[at] == '\\' && at + 1 < pattern.size() && pattern[at + 1] == '/') {
+            components.push_back(pattern.substr(begin, at - begin));
+            at += 2;
+            begin = at;
+        } else if (pattern[at] == '/') {
+            components.push_back(pattern.substr(begin, at - begin));
+            begin = ++at;
+        } else {
+            at += pattern[at] == '\\' ? 2 : 1;
+        }
+    }
+    components.push_back(pattern.substr(std::min(begin, pattern.size())));
+    // A "**" at the end after something stands for what lies below it: at least one component.
+    if (components.size() > 1 && components.back() == "**") {
+        components.back() = "*";
+        components.emplace_back("**");
+    }
+    return components;
+}
+
+std::vector<std::string_view> PathComponents(std::string_view path) {
+    std::vector<std::string_view> components;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = path.find('/', begin);
+        components.push_back(path.substr(begin, std::min(end, path.size()) - begin));
+        if (end == std::string_view::npos) {
+            return components;
+        }
+        begin = end + 1;
+    }
+}
+
+// The whole path against the whole pattern, component by component, "**" standing for any
+// number of components: as within a component, a failure goes back only to the last "**", one
+// component further each time.
+bool Matches(std::string_view pattern, std::string_view path) {
+    const std::vector<std::string_view> parts = PatternComponents(pattern);
+    const std::vector<std::string_view> names = PathComponents(path);
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t starP = std::string_view::npos;
+    std::size_t starN = 0;
+    while (n < names.size()) {
+        if (p < parts.size() && parts[p] == "**") {
+            starP = ++p;
+            starN = n;
+            continue;
+        }
+        if (p < parts.size() && ComponentMatches(parts[p], names[n])) {
+            ++p;
+            ++n;
+            continue;
+        }
+        if (starP == std::string_view::npos) {
+            return false;
+        }
+        p = starP;
+        n = ++starN;
+    }
+    while (p < parts.size() && parts[p] == "**") {
+        ++p;
+    }
+    return p == parts.size();
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "core/run/RunFiles.h"
 
 #include "core/run/ExcludePattern.h"
+#include "core/run/GitQuestions.h"
 #include "core/run/vxUtils.h"
 #include "platform/DirSearch.h"
 #include "platform/FileErrors.h"
 #include "platform/LinkTarget.h"
-#include "platform/Programs.h"
 
 #include <algorithm>
 
@@ -49,70 +49,6 @@ std::size_t FolderPartSize(std::string_view name) {
         --size;
     }
     return size;
-}
-
-// What git said, one output line without its line end.
-std::string FirstLine(const std::string& output) {
-    return output.substr(0, output.find('\n'));
-}
-
-// Whether folder lies in a git work tree, as git tells it.
-bool InWorkTree(const std::string& folder) {
-    const TProgramResult result =
-        ProgramRunner().Run({"git", "-C", folder, "rev-parse", "--is-inside-work-tree"}, {});
-    return result.started && result.exitStatus == 0 && FirstLine(result.output) == "true";
-}
-
-// The fields of NUL-ended records, as "git check-ignore -z" writes them.
-std::vector<std::string_view> NulFields(std::string_view output) {
-    std::vector<std::string_view> fields;
-    for (std::size_t at = 0; at < output.size();) {
-        const std::size_t nul = std::min(output.find('\0', at), output.size());
-        fields.push_back(output.substr(at, nul - at));
-        at = nul + 1;
-    }
-    return fields;
-}
-
-// Which of the paths below folder git ignores. Git answers path by path and gives up at one it
-// will not judge (inside a submodule, whose own work tree decides it): that path and the rest
-// of its folder are kept, and git is asked again about the paths after them. Where git cannot
-// be run or the folder is in no work tree, nothing is ignored.
-std::vector<bool> IgnoredBelow(const std::string& folder, const std::vector<std::string>& below) {
-    std::vector<bool> ignored(below.size(), false);
-    for (std::size_t from = 0; from < below.size();) {
-        std::string input;
-        for (std::size_t i = from; i < below.size(); ++i) {
-            input.append(below[i]).push_back('\0');
-        }
-        const TProgramResult result = ProgramRunner().Run(
-            {"git", "-C", folder, "check-ignore", "--stdin", "-z", "--verbose", "--non-matching"},
-            input);
-        if (!result.started) {
-            break;
-        }
-        // Four fields a path: the ignore file, the line, the pattern and the path; no pattern
-        // when none matches, and one that takes the path back starts with "!".
-        const std::vector<std::string_view> fields = NulFields(result.output);
-        const std::size_t answered = std::min(fields.size() / 4, below.size() - from);
-        for (std::size_t k = 0; k < answered; ++k) {
-            const std::string_view pattern = fields[4 * k + 2];
-            ignored[from + k] = !pattern.empty() && pattern.front() != '!';
-        }
-        const bool finished = result.exitStatus == 0 || result.exitStatus == 1;
-        if (finished || answered == below.size() - from ||
-            (answered == 0 && from == 0 && !InWorkTree(folder))) {
-            break;
-        }
-        const std::size_t refused = from + answered;
-        const std::string_view path = below[refused];
-        const std::string_view itsFolder = path.substr(0, path.rfind('/') + 1);
-        from = refused + 1;
-        while (from < below.size() && !itsFolder.empty() && below[from].starts_with(itsFolder)) {
-            ++from;
-        }
-    }
-    return ignored;
 }
 
 // The folder with every link on it resolved and a separator after it; empty when it does not
@@ -236,7 +172,7 @@ void TRunFiles::KeepOnly(const std::function<bool(std::size_t entry)>& keep) {
 std::vector<TOperandRefusal> CollectRunFiles(const std::vector<std::string>& operands,
                                              const std::string& mask,
                                              const std::vector<std::string>& excludes,
-                                             TRunFiles& files) {
+                                             TRunFiles& files, TGitIgnores* ignores) {
     files = TRunFiles();
     std::vector<TOperandRefusal> refusals;
     const auto kept = [&](std::string_view below) {
@@ -257,6 +193,9 @@ std::vector<TOperandRefusal> CollectRunFiles(const std::vector<std::string>& ope
             break;
         case TPathKind::Folder: {
             const std::string folder(WithoutTrailingSeparators(operand));
+            if (ignores != nullptr) {
+                ignores->Ask(folder);
+            }
             TStringList found;
             AddMatchingFiles(folder, mask, found, &files.FoldersNotRead());
             files.AddFolder(folder, found, kept);
@@ -265,49 +204,6 @@ std::vector<TOperandRefusal> CollectRunFiles(const std::vector<std::string>& ope
         }
     }
     return refusals;
-}
-
-std::size_t DropIgnoredFiles(TRunFiles& files, bool namedToo) {
-    // The walked files of each folder, by the first entry of their operand's run of entries;
-    // with namedToo also each run of named files in one folder.
-    std::vector<bool> ignored(files.Count(), false);
-    std::size_t dropped = 0;
-    for (std::size_t first = 0; first < files.Count();) {
-        const bool walked = files.Walked(first);
-        if (!walked && !namedToo) {
-            ++first;
-            continue;
-        }
-        const std::string folder = files.PlaceOf(first).folder;
-        const std::optional<std::string_view> root = files.RootOf(first);
-        const auto together = [&](std::size_t entry) {
-            return files.Walked(entry) == walked &&
-                   (walked ? files.RootOf(entry) == root : files.PlaceOf(entry).folder == folder);
-        };
-        std::size_t end = first;
-        std::vector<std::string> below;
-        for (; end < files.Count() && together(end); ++end) {
-            below.push_back(files.PlaceOf(end).below);
-        }
-        const std::vector<bool> ignoredBelow = IgnoredBelow(folder, below);
-        for (std::size_t i = first; i < end; ++i) {
-            if (ignoredBelow[i - first]) {
-                ignored[i] = true;
-                ++dropped;
-            }
-        }
-        first = end;
-    }
-    if (dropped > 0) {
-        files.KeepOnly([&](std::size_t entry) { return !ignored[entry]; });
-    }
-    return dropped;
-}
-
-std::string GitUserName(const std::string& folder) {
-    const TProgramResult result =
-        ProgramRunner().Run({"git", "-C", folder, "config", "--get", "user.name"}, {});
-    return result.started && result.exitStatus == 0 ? FirstLine(result.output) : std::string();
 }
 
 } // namespace quillmark

@@ -16,6 +16,8 @@
 
 namespace quillmark {
 
+class TGitIgnores;
+
 // The files in run order, each by the name it was reached by: a folder operand's files are
 // named by the operand as given (without trailing separators), a separator and their path
 // below it, as find names them ("." gives "./A.java"); a file operand by the operand itself.
@@ -92,22 +94,12 @@ struct TOperandRefusal {
 // Lists the files of every operand in order into files, which it empties first: a folder's
 // files whose names match the mask (as the window's list takes them), less those below it that
 // one of excludes leaves out (see ExcludedBy); a file whatever its name. Gives the operands it
-// refuses (missing, unreachable, neither a folder nor a regular file), in order.
+// refuses (missing, unreachable, neither a folder nor a regular file), in order. ignores, when
+// given, is asked about each folder operand before it is walked, so that git answers while the
+// walk runs.
 std::vector<TOperandRefusal> CollectRunFiles(const std::vector<std::string>& operands,
                                              const std::string& mask,
                                              const std::vector<std::string>& excludes,
-                                             TRunFiles& files);
-
-// Leaves out of files each walked file that git ignores, as git itself decides it: one
-// "git check-ignore" per folder operand, for all of its files at once (and one more after each
-// folder git will not judge, such as a submodule's, whose files are kept); with namedToo the
-// files named as operands too, one "git check-ignore" for each run of them in one folder.
-// Where git cannot be run or the folder is in no work tree, nothing is left out. Gives the
-// number left out.
-std::size_t DropIgnoredFiles(TRunFiles& files, bool namedToo = false);
-
-// Git's user.name for the work tree that holds folder; empty when git cannot be run, the folder
-// is in no work tree that sets one, or it is empty.
-std::string GitUserName(const std::string& folder);
+                                             TRunFiles& files, TGitIgnores* ignores = nullptr);
 
 } // namespace quillmark

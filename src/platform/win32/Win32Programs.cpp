@@ -5,9 +5,11 @@
 namespace quillmark {
 
 // The companion asks no other program on Windows: a run there behaves as one without them.
-TProgramResult TProgramRunner::Run(const std::vector<std::string>&, std::string_view) {
-    return {};
+std::unique_ptr<TRunningProgram> TProgramRunner::Start(const TProgramCall&) {
+    return std::make_unique<TEndedProgram>();
 }
+
+void EndRunningPrograms() {}
 
 std::string LoginName() {
     const char* name = std::getenv("USERNAME");

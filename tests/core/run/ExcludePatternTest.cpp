@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quillmark {
 namespace {
 
@@ -46,6 +48,32 @@ TEST(MatchesGlob, WildcardsSetsAndFolders) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MatchesGlob(c.pattern, c.path), c.matches) << c.pattern << " ~ " << c.path;
+    }
+}
+
+// Patterns that a matcher trying every way of sharing bytes among the stars would take minutes
+// on: each answer comes at once, and right.
+TEST(ExcludedBy, ManyStarsOnLongNamesAndDeepPaths) {
+    const std::string name(120, 'a');
+    std::string deep;
+    for (int level = 0; level < 60; ++level) {
+        deep += "d/";
+    }
+    const struct {
+        std::string pattern;
+        std::string path;
+        bool excluded;
+    } cases[] = {
+        {"*a*a*a*a*a*a*b", name, false},
+        {"*a*a*a*a*a*a*b", name + "b", true},
+        {"*a*a*a*a*a*a*b", "x/" + name + "b/y", true},
+        {"**/**/**/**/**/**/b", deep + "A.java", false},
+        {"**/**/**/**/**/**/b", deep + "b", true},
+        {"**/**/**/**/**/**/b/", deep + "b/A.java", true},
+        {"**/d/**/d/**/x", deep + "x", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExcludedBy(c.pattern, c.path), c.excluded) << c.pattern << " ~ " << c.path;
     }
 }
 
