@@ -1,6 +1,7 @@
 #include "tools/BatchOptions.h"
 
 #include "core/run/FileTypeMask.h"
+#include "core/run/RunWords.h"
 #include "tools/Console.h"
 #include "tools/StandardOutput.h"
 
@@ -106,12 +107,10 @@ void AddPathOptions(CLI::App& app, TBatchOptions& options) {
         ->required();
 }
 
-// The access levels as --level names them, widest first.
-const std::vector<std::string> kLevelNames = {"public", "protected", "package", "private"};
-
-java::TAccessLevel LevelNamed(const std::string& name) {
-    const auto at = std::find(kLevelNames.begin(), kLevelNames.end(), name);
-    return static_cast<java::TAccessLevel>(at - kLevelNames.begin());
+// Checks an option's value against the words the core takes for it.
+CLI::Validator OneOf(const std::vector<std::string>& words) {
+    return CLI::Validator([&words](const std::string& value) { return WordRefusal(value, words); },
+                          "");
 }
 
 // Writes text to standard output and tells whether all of it got there.
@@ -251,7 +250,7 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
                        "tags, leaving files it cannot read as they are; careful leaves out every "
                        "comment that would land inside a comment or a literal, or next to a doc "
                        "comment already there; classic is the window's default pass")
-            ->check(CLI::IsMember({"precise", "careful", "classic"}))
+            ->check(OneOf(ModeWords()))
             ->option_text("MODE");
     CLI::Option* careful =
         app.add_flag("--careful", values.careful, "Short for --mode careful")->excludes(mode);
@@ -262,14 +261,14 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
         app.add_option("--level", values.level,
                        "Precise mode: the narrowest access documented: public, protected, "
                        "package or private (the default)")
-            ->check(CLI::IsMember(kLevelNames))
+            ->check(OneOf(LevelWords()))
             ->option_text("LEVEL");
     CLI::Option* lineEnds =
         app.add_option("--line-ends", values.lineEnds,
                        "keep (the default): keep each file's own line ends and add only whole "
                        "lines, and leave a file that would not change unwritten; crlf: end every "
                        "line of every file with CR LF, as the window does")
-            ->check(CLI::IsMember({"keep", "crlf"}))
+            ->check(OneOf(LineEndWords()))
             ->option_text("keep|crlf");
     app.add_flag("--keep-line-ends", values.keepLineEnds, "Short for --line-ends keep")
         ->excludes(lineEnds);
@@ -286,16 +285,17 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
 
 // Applies the values to the options; gives a refusal of the command line, or empty.
 std::string ApplyConventions(const TConventionValues& values, TBatchOptions& options) {
-    const std::string mode = values.careful ? "careful" : values.precise ? "precise" : values.mode;
-    if (values.levelOption->count() > 0 && mode != "precise") {
-        return "--level requires precise mode";
+    TPassWords words;
+    words.mode = values.careful ? "careful" : values.precise ? "precise" : values.mode;
+    words.lineEnds = values.keepLineEnds ? "keep" : values.lineEnds;
+    words.level = values.level;
+    if (values.levelOption->count() == 0 && *words.mode != "precise") {
+        // The default level stands only for precise mode; another mode takes none.
+        words.level.reset();
     }
-    options.run.mode = mode == "careful"   ? TCommentMode::Careful
-                       : mode == "precise" ? TCommentMode::Precise
-                                           : TCommentMode::Default;
-    options.run.level = LevelNamed(values.level);
-    options.run.lineEnds =
-        values.keepLineEnds || values.lineEnds == "keep" ? TLineEndMode::Keep : TLineEndMode::CrLf;
+    if (std::string refusal = ApplyPassWords(words, options.run); !refusal.empty()) {
+        return refusal;
+    }
     options.colour = values.colour == "always"  ? TColourWhen::Always
                      : values.colour == "never" ? TColourWhen::Never
                                                 : TColourWhen::Auto;
