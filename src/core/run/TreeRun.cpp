@@ -15,6 +15,16 @@ namespace quillmark {
 
 void ListTree(const TRunSettings& settings, TStringList& files, TFoldersNotRead* notRead) {
     BuildFileList(settings.root, settings.mask, files, notRead);
+    if (files.Count() == 0) {
+        return;
+    }
+    // The root is walked as the companion walks a folder operand, so git leaves out the same
+    // files.
+    TRunFiles walked;
+    walked.AddFolder(StripTrailingBackslash(GetTruePathName(settings.root)), files, nullptr);
+    if (DropIgnoredFiles(walked) > 0) {
+        files = walked.Names();
+    }
 }
 
 std::string DiffName(std::string_view fileName, std::size_t rootLength) {
