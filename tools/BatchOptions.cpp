@@ -328,21 +328,10 @@ std::string Plain(const CLI::App& app, const std::string& refusal) {
     }
     const std::string name = refusal.substr(0, colon);
     try {
-        const std::string value = app.get_option(name)->get_option_text();
-        return name + " needs a value: " + name + " " + value;
+        return NeedsValueText(name, app.get_option(name)->get_option_text());
     } catch (const CLI::OptionNotFound&) {
         return refusal;
     }
-}
-
-// The arguments the parser did not understand, in the order they were given.
-std::string UnexpectedText(const std::vector<std::string>& extras) {
-    std::string text = extras.size() > 1 ? "The following arguments were not expected:"
-                                         : "The following argument was not expected:";
-    for (const std::string& extra : extras) {
-        text += ' ' + extra;
-    }
-    return text;
 }
 
 } // namespace
@@ -410,8 +399,8 @@ std::optional<TBatchOptions> ParseBatchOptions(int argc, const char* const* argv
         const bool unexpected =
             !extras.empty() && (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr ||
                                 dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr);
-        exitCode =
-            RefuseCommandLine(unexpected ? UnexpectedText(extras) : Plain(app, error.what()));
+        exitCode = RefuseCommandLine(unexpected ? UnexpectedArgumentsText(extras)
+                                                : Plain(app, error.what()));
         return std::nullopt;
     }
     if (const std::string refusal = ApplyConventions(conventions, options); !refusal.empty()) {

@@ -71,4 +71,18 @@ std::string ApplyPassWords(const TPassWords& words, TRunSettings& settings) {
     return {};
 }
 
+std::string NeedsValueText(std::string_view option, std::string_view valueName) {
+    return std::string(option) + " needs a value: " + std::string(option) + " " +
+           std::string(valueName);
+}
+
+std::string UnexpectedArgumentsText(const std::vector<std::string>& extras) {
+    std::string text = extras.size() > 1 ? "The following arguments were not expected:"
+                                         : "The following argument was not expected:";
+    for (const std::string& extra : extras) {
+        text += ' ' + extra;
+    }
+    return text;
+}
+
 } // namespace quillmark

@@ -35,4 +35,9 @@ struct TPassWords {
 // {...}"), or of a level given outside precise mode; empty when all are taken.
 std::string ApplyPassWords(const TPassWords& words, TRunSettings& settings);
 
+// The refusals of a command line that both front ends give alike: "--mode needs a value: --mode
+// MODE", and "The following argument was not expected: -x" (or "arguments", for several).
+std::string NeedsValueText(std::string_view option, std::string_view valueName);
+std::string UnexpectedArgumentsText(const std::vector<std::string>& extras);
+
 } // namespace quillmark
