@@ -157,7 +157,8 @@ const std::pair<const char*, const char*> kExamples[] = {
      "Names the files a run would change, and exits 1 if there is one (for CI)."},
     {"quillmark-batch --diff ~/app/src | less -R", "Shows what a run would change."},
     {"quillmark-batch -y --mode classic --line-ends crlf ~/app/src",
-     "Writes the bytes the window's Make writes."},
+     "Writes the bytes the window's Make writes with its Default pass and without Keep line "
+     "ends."},
 };
 const std::pair<const char*, const char*> kExitCodes[] = {
     {"0", "Done; with --check, no file would change."},
@@ -249,7 +250,7 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
                        "undocumented declaration at or above --level a comment with exactly its "
                        "tags, leaving files it cannot read as they are; careful leaves out every "
                        "comment that would land inside a comment or a literal, or next to a doc "
-                       "comment already there; classic is the window's default pass")
+                       "comment already there; classic is the window's Default pass")
             ->check(OneOf(ModeWords()))
             ->option_text("MODE");
     CLI::Option* careful =
@@ -267,7 +268,7 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
         app.add_option("--line-ends", values.lineEnds,
                        "keep (the default): keep each file's own line ends and add only whole "
                        "lines, and leave a file that would not change unwritten; crlf: end every "
-                       "line of every file with CR LF, as the window does")
+                       "line of every file with CR LF, as the window does without Keep line ends")
             ->check(OneOf(LineEndWords()))
             ->option_text("keep|crlf");
     app.add_flag("--keep-line-ends", values.keepLineEnds, "Short for --line-ends keep")
