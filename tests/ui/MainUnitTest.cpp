@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -99,6 +100,18 @@ void ChooseOption(Qt::Key key, Qt::Key levelKey = Qt::Key_unknown) {
 void UseClassicPass() {
     MainForm->DefaultPassItem->setChecked(true);
     MainForm->KeepLineEndsItem->setChecked(false);
+}
+
+// Opens the preview with Ctrl+P, hands it to look and closes it. Check
+// QTest::currentTestFailed() after.
+void LookAtThePreview(const std::function<void(TPreviewForm&)>& look) {
+    const TWhenModalShows<TPreviewForm> shows([&](TPreviewForm& form) {
+        look(form);
+        form.CloseButton->click();
+    });
+    QTest::keyClick(MainForm->RootEdit, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(shows.Fired());
+    QVERIFY(Reactivate(*MainForm));
 }
 
 // How the view shows each of its lines: '+' in green, '-' in red, ' ' plain.
@@ -893,15 +906,8 @@ private slots:
         TFailingOpen denied("locked");
         const TScopedPosixCalls calls(denied);
         QString previewed;
-        {
-            const TWhenModalShows<TPreviewForm> look([&](TPreviewForm& form) {
-                previewed = form.PassedOverLabel->text();
-                form.CloseButton->click();
-            });
-            QTest::keyClick(MainForm->RootEdit, Qt::Key_P, Qt::ControlModifier);
-            QVERIFY(look.Fired());
-            QVERIFY(Reactivate(*MainForm));
-        }
+        LookAtThePreview([&](TPreviewForm& form) { previewed = form.PassedOverLabel->text(); });
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(previewed, lines);
         TBoxAnswerer answerer(QMessageBox::Yes);
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
@@ -1128,16 +1134,11 @@ private slots:
         MainForm->RootEdit->setText(PathText(root));
         QByteArray diff;
         QString count;
-        {
-            const TWhenModalShows<TPreviewForm> look([&](TPreviewForm& form) {
-                diff = QByteArray::fromStdString(form.Diff());
-                count = form.CountLabel->text();
-                form.CloseButton->click();
-            });
-            QTest::keyClick(MainForm->RootEdit, Qt::Key_P, Qt::ControlModifier);
-            QVERIFY(look.Fired());
-            QVERIFY(Reactivate(*MainForm));
-        }
+        LookAtThePreview([&](TPreviewForm& form) {
+            diff = QByteArray::fromStdString(form.Diff());
+            count = form.CountLabel->text();
+        });
+        QVERIFY(!QTest::currentTestFailed());
         const test::TProcessResult batch =
             test::RunProgram(QUILLMARK_BATCH, {"--diff", "--author", "Vorlenko", root});
         QCOMPARE(batch.exitCode, 0);
@@ -1163,15 +1164,8 @@ private slots:
         WriteFile(bed_.Dir() / "X.java", kBroken);
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
         QString count;
-        {
-            const TWhenModalShows<TPreviewForm> look([&](TPreviewForm& form) {
-                count = form.CountLabel->text();
-                form.CloseButton->click();
-            });
-            QTest::keyClick(MainForm->RootEdit, Qt::Key_P, Qt::ControlModifier);
-            QVERIFY(look.Fired());
-            QVERIFY(Reactivate(*MainForm));
-        }
+        LookAtThePreview([&](TPreviewForm& form) { count = form.CountLabel->text(); });
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(count, QString("1 file, 8 changed lines"));
         TBoxAnswerer answerer(QMessageBox::Yes);
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
