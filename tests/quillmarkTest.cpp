@@ -161,6 +161,13 @@ TEST(Program, WithoutADisplayAWrongOptionIsToldFirst) {
     EXPECT_EQ(result.err, "quillmark: --mode: fast not in {precise,careful,classic}\n"
                           "Try 'quillmark --help'.\n");
     EXPECT_EQ(RunProgram(kProgram, {"--mode", "classic", "--line-ends", "crlf"}).exitCode, 1);
+    // So too where the display named cannot be opened.
+    const auto unopened = RunProgram("/usr/bin/env", {"DISPLAY=:65001", kProgram, "--level"});
+    EXPECT_EQ(unopened.exitCode, 2);
+    // After the toolkit's own words about the display.
+    EXPECT_TRUE(unopened.err.ends_with("\nquillmark: --level needs a value: --level LEVEL\n"
+                                       "Try 'quillmark --help'.\n"))
+        << unopened.err;
 }
 
 // A display or platform the toolkit cannot open ends the program with a message, never with an

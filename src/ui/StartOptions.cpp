@@ -115,9 +115,23 @@ std::string AbsoluteFolder(std::string_view arg) {
 }
 
 QtMessageHandler previousHandler = nullptr;
+// The refusal of one of the window's own options, found before the toolkit took its own out;
+// empty when they are right.
+std::string earlyRefusal;
+
+// Tells a refusal as the companion tells its own, and gives the exit code for it.
+int PrintRefusal(const std::string& refusal) {
+    std::fprintf(stderr, "quillmark: %s\n", RefusalText(refusal).c_str());
+    std::fflush(stderr);
+    return kExitRefused;
+}
 
 void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
+        // A wrong option is told first: it would be as wrong with a display.
+        if (!earlyRefusal.empty()) {
+            std::_Exit(PrintRefusal(earlyRefusal));
+        }
         PrintNoDisplay("no display could be opened for the window");
         std::fflush(stderr);
         std::_Exit(1);
@@ -172,13 +186,12 @@ std::optional<int> HandleStartOptions(int argc, char** argv) {
             return EndOfPrinting();
         }
     }
+    TStartOptions options;
+    earlyRefusal = ReadStartOptions(argc, argv, false, options);
     if (!HasDisplay(argc, argv)) {
         // A wrong option is told first: it would be as wrong with a display.
-        TStartOptions options;
-        if (const std::string refusal = ReadStartOptions(argc, argv, false, options);
-            !refusal.empty()) {
-            std::fprintf(stderr, "quillmark: %s\n", RefusalText(refusal).c_str());
-            return kExitRefused;
+        if (!earlyRefusal.empty()) {
+            return PrintRefusal(earlyRefusal);
         }
         PrintNoDisplay("there is no display to open the window on (neither DISPLAY nor "
                        "WAYLAND_DISPLAY is set)");

@@ -48,7 +48,8 @@ int RefuseStartOptions(const std::string& refusal);
 // While it exists (around the making of the application object), the toolkit's fatal message,
 // which it gives when it cannot open a display or the platform it is told to use, ends the
 // program with exit status 1 and a message that no display could be opened, pointing to
-// quillmark-batch, instead of aborting it. The toolkit's other messages pass as before.
+// quillmark-batch, instead of aborting it (with 2 and the refusal when HandleStartOptions found
+// one of the window's own options wrong). The toolkit's other messages pass as before.
 class TDisplayOpening {
 public:
     TDisplayOpening();
