@@ -97,6 +97,11 @@ pids+=($!)
 wait_for grep -q '^[0-9]' "$work/display"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
+# Under LeakSanitizer the window is judged on its own memory: the D-Bus library that the toolkit
+# loads on a real X server keeps a buffer to the end, which is none of the program's.
+printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/leaks.supp"
+
 # Starts the window with the arguments given and waits for it; main is then its window.
 start_window() {
   : >"$work/out"
