@@ -1,5 +1,5 @@
-// The program: opens the main window with its defaults, or on the folder its command line names,
-// and runs until it is closed.
+// The program: opens the main window with its defaults, or with the options and on the folder
+// its command line names, and runs until it is closed.
 #include "platform/SaveGuard.h"
 #include "platform/StandardDescriptors.h"
 #include "ui/ApplicationForms.h"
@@ -8,7 +8,6 @@
 #include "ui/StartOptions.h"
 #include "ui/qt/QtMainThreadDispatcher.h"
 #include "ui/qt/QuitSignals.h"
-#include "ui/qt/SystemText.h"
 
 #include <QApplication>
 #include <QString>
@@ -33,13 +32,17 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmark"));
     QApplication::setWindowIcon(quillmark::ApplicationIcon());
 
+    // The toolkit has taken its own options out of the arguments: what is left is the window's.
+    quillmark::TStartOptions options;
+    if (const std::string refusal = quillmark::ReadStartOptions(argc, argv, true, options);
+        !refusal.empty()) {
+        return quillmark::RefuseStartOptions(refusal);
+    }
+
     const quillmark::TQtMainThreadDispatcher dispatcher;
     const quillmark::TQuitSignals quitSignals;
     const quillmark::TApplicationForms forms;
-    // The toolkit has taken its own options out of the arguments: what is left may be a folder.
-    if (const std::optional<std::string> folder = quillmark::StartFolder(argc, argv)) {
-        quillmark::MainForm->RootEdit->setText(quillmark::PathText(*folder));
-    }
+    quillmark::MainForm->TakeStartOptions(options);
     quillmark::MainForm->show();
     return QApplication::exec();
 }

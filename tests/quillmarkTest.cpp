@@ -150,6 +150,26 @@ TEST(Program, WithoutADisplayPointsToTheTerminalCompanion) {
     EXPECT_NE(result.err.find("quillmark-batch"), std::string::npos) << result.err;
 }
 
+// A wrong option of the window's own is told before the missing display, as the companion tells
+// it, with the exit status of a wrong command line.
+TEST(Program, WithoutADisplayAWrongOptionIsToldFirst) {
+    const TUnsetVariable display("DISPLAY");
+    const TUnsetVariable wayland("WAYLAND_DISPLAY");
+    const TUnsetVariable platform("QT_QPA_PLATFORM");
+    const auto result = RunProgram(kProgram, {"--mode", "fast", "/srv/src"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "quillmark: --mode: fast not in {precise,careful,classic}\n"
+                          "Try 'quillmark --help'.\n");
+    EXPECT_EQ(RunProgram(kProgram, {"--mode", "classic", "--line-ends", "crlf"}).exitCode, 1);
+    // So too where the display named cannot be opened.
+    const auto unopened = RunProgram("/usr/bin/env", {"DISPLAY=:65001", kProgram, "--level"});
+    EXPECT_EQ(unopened.exitCode, 2);
+    // After the toolkit's own words about the display.
+    EXPECT_TRUE(unopened.err.ends_with("\nquillmark: --level needs a value: --level LEVEL\n"
+                                       "Try 'quillmark --help'.\n"))
+        << unopened.err;
+}
+
 // A display or platform the toolkit cannot open ends the program with a message, never with an
 // abort and a core dump.
 TEST(Program, ADisplayThatCannotBeOpenedPointsToTheTerminalCompanion) {

@@ -1,6 +1,7 @@
 #include "tools/BatchOptions.h"
 
 #include "core/run/FileTypeMask.h"
+#include "core/run/RunWords.h"
 #include "core/run/SettingsFile.h"
 #include "tools/BatchSettings.h"
 #include "tools/Console.h"
@@ -112,12 +113,10 @@ void AddPathOptions(CLI::App& app, TBatchOptions& options) {
         ->required();
 }
 
-// The access levels as --level names them, widest first.
-const std::vector<std::string> kLevelNames = {"public", "protected", "package", "private"};
-
-java::TAccessLevel LevelNamed(const std::string& name) {
-    const auto at = std::find(kLevelNames.begin(), kLevelNames.end(), name);
-    return static_cast<java::TAccessLevel>(at - kLevelNames.begin());
+// Checks an option's value against the words the core takes for it.
+CLI::Validator OneOf(const std::vector<std::string>& words) {
+    return CLI::Validator([&words](const std::string& value) { return WordRefusal(value, words); },
+                          "");
 }
 
 // Writes text to standard output and tells whether all of it got there.
@@ -164,7 +163,8 @@ const std::pair<const char*, const char*> kExamples[] = {
      "Names the files a run would change, and exits 1 if there is one (for CI)."},
     {"quillmark-batch --diff ~/app/src | less -R", "Shows what a run would change."},
     {"quillmark-batch -y --mode classic --line-ends crlf ~/app/src",
-     "Writes the bytes the window's Make writes."},
+     "Writes the bytes the window's Make writes with its Default pass and without Keep line "
+     "ends."},
 };
 const std::pair<const char*, const char*> kExitCodes[] = {
     {"0", "Done; with --check, no file would change."},
@@ -261,8 +261,8 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
                        "undocumented declaration at or above --level a comment with exactly its "
                        "tags, leaving files it cannot read as they are; careful leaves out every "
                        "comment that would land inside a comment or a literal, or next to a doc "
-                       "comment already there; classic is the window's default pass")
-            ->check(CLI::IsMember({"precise", "careful", "classic"}))
+                       "comment already there; classic is the window's Default pass")
+            ->check(OneOf(ModeWords()))
             ->option_text("MODE");
     CLI::Option* careful =
         app.add_flag("--careful", values.careful, "Short for --mode careful")->excludes(mode);
@@ -273,7 +273,7 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
         app.add_option("--level", values.level,
                        "Precise mode: the narrowest access documented: public, protected, "
                        "package or private (the default)")
-            ->check(CLI::IsMember(kLevelNames))
+            ->check(OneOf(LevelWords()))
             ->option_text("LEVEL");
     values.releaseOption =
         app.add_option("--release", values.release,
@@ -286,8 +286,8 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
         app.add_option("--line-ends", values.lineEnds,
                        "keep (the default): keep each file's own line ends and add only whole "
                        "lines, and leave a file that would not change unwritten; crlf: end every "
-                       "line of every file with CR LF, as the window does")
-            ->check(CLI::IsMember({"keep", "crlf"}))
+                       "line of every file with CR LF, as the window does without Keep line ends")
+            ->check(OneOf(LineEndWords()))
             ->option_text("keep|crlf");
     app.add_flag("--keep-line-ends", values.keepLineEnds, "Short for --line-ends keep")
         ->excludes(lineEnds);
@@ -304,21 +304,22 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
 
 // Applies the values to the options; gives a refusal of the command line, or empty.
 std::string ApplyConventions(const TConventionValues& values, TBatchOptions& options) {
-    const std::string mode = values.careful ? "careful" : values.precise ? "precise" : values.mode;
-    if (values.levelOption->count() > 0 && mode != "precise") {
-        return "--level requires precise mode";
+    TPassWords words;
+    words.mode = values.careful ? "careful" : values.precise ? "precise" : values.mode;
+    words.lineEnds = values.keepLineEnds ? "keep" : values.lineEnds;
+    words.level = values.level;
+    if (values.levelOption->count() == 0 && *words.mode != "precise") {
+        // The default level stands only for precise mode; another mode takes none.
+        words.level.reset();
     }
-    if (values.releaseOption->count() > 0 && mode != "precise") {
+    if (std::string refusal = ApplyPassWords(words, options.run); !refusal.empty()) {
+        return refusal;
+    }
+    if (values.releaseOption->count() > 0 && *words.mode != "precise") {
         return "--release requires precise mode";
     }
-    options.run.mode = mode == "careful"   ? TCommentMode::Careful
-                       : mode == "precise" ? TCommentMode::Precise
-                                           : TCommentMode::Default;
-    options.run.level = LevelNamed(values.level);
     // Java has read runs of "///" comments as doc comments since release 23.
     options.run.markdownDocComments = values.releaseOption->count() == 0 || values.release >= 23;
-    options.run.lineEnds =
-        values.keepLineEnds || values.lineEnds == "keep" ? TLineEndMode::Keep : TLineEndMode::CrLf;
     options.colour = values.colour == "always"  ? TColourWhen::Always
                      : values.colour == "never" ? TColourWhen::Never
                                                 : TColourWhen::Auto;
@@ -351,21 +352,10 @@ std::string Plain(const CLI::App& app, const std::string& refusal) {
     }
     const std::string name = refusal.substr(0, colon);
     try {
-        const std::string value = app.get_option(name)->get_option_text();
-        return name + " needs a value: " + name + " " + value;
+        return NeedsValueText(name, app.get_option(name)->get_option_text());
     } catch (const CLI::OptionNotFound&) {
         return refusal;
     }
-}
-
-// The arguments the parser did not understand, in the order they were given.
-std::string UnexpectedText(const std::vector<std::string>& extras) {
-    std::string text = extras.size() > 1 ? "The following arguments were not expected:"
-                                         : "The following argument was not expected:";
-    for (const std::string& extra : extras) {
-        text += ' ' + extra;
-    }
-    return text;
 }
 
 constexpr const char* kDescription =
@@ -448,8 +438,8 @@ bool ParseLine(CLI::App& app, std::vector<std::string> arguments, int& exitCode)
         const bool unexpected =
             !extras.empty() && (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr ||
                                 dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr);
-        exitCode =
-            RefuseCommandLine(unexpected ? UnexpectedText(extras) : Plain(app, error.what()));
+        exitCode = RefuseCommandLine(unexpected ? UnexpectedArgumentsText(extras)
+                                                : Plain(app, error.what()));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "core/run/FileTypeMask.h"
 #include "core/run/PassedOver.h"
 #include "core/run/RunSettings.h"
+#include "core/run/RunWords.h"
 #include "platform/FileErrors.h"
 #include "ui/AboutUnit.h"
 #include "ui/Icons.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QStatusBar>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,14 @@ void BindToAction(QAbstractButton& button, QAction& action, bool showCaption) {
 // The lines of what a run passed over, the first few of them, and how many more.
 QString ListedText(const std::vector<std::string>& lines) {
     return PathText(FirstLines(lines));
+}
+
+// The items of the Options > Precise level menu, widest level first.
+std::array<std::pair<QAction*, java::TAccessLevel>, 4> LevelItems(const TMainForm& form) {
+    return {{{form.PublicLevelItem, java::TAccessLevel::Public},
+             {form.ProtectedLevelItem, java::TAccessLevel::Protected},
+             {form.PackageLevelItem, java::TAccessLevel::Package},
+             {form.PrivateLevelItem, java::TAccessLevel::Private}}};
 }
 
 // The message of a failure, and on a line of its own the system's reason, where it gave one.
@@ -87,11 +97,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     connect(RootBrowseAction, &QAction::triggered, this,
             [this] { RootBrowseActionExecute(RootBrowseAction); });
     connect(PreciseModeItem, &QAction::toggled, this, [this] { ModeItemsChange(); });
-    connect(StatusBar, &QStatusBar::messageChanged, this, [](const QString& message) {
-        if (!message.isEmpty()) {
-            PrintShownText("status", message);
-        }
-    });
+    StatusLine = new TStatusLine(StatusBar);
+    StatusBar->addWidget(StatusLine, 1);
+    RootBrowseButton->setText(RootBrowseAction->text());
     ModeItemsChange();
 
     const QSize client = ScaledDesignSize(*ClientArea, kDesignSize);
@@ -126,8 +134,7 @@ void TMainForm::MakeActionExecute(QObject* /*Sender*/) {
                        QMessageBox::Yes) != QMessageBox::Yes) {
         return;
     }
-    StatusBar->clearMessage();
-    StatusBar->setToolTip(QString());
+    StatusLine->ShowText(QString(), QString());
     WaitDialog->RunBatch(settings);
     ShowOutcome();
     if (WaitDialog->RunFailure()) {
@@ -172,18 +179,37 @@ TRunSettings TMainForm::RunSettings() const {
     settings.mode = PreciseModeItem->isChecked()   ? TCommentMode::Precise
                     : CarefulModeItem->isChecked() ? TCommentMode::Careful
                                                    : TCommentMode::Default;
-    const std::pair<QAction*, java::TAccessLevel> levels[] = {
-        {PublicLevelItem, java::TAccessLevel::Public},
-        {ProtectedLevelItem, java::TAccessLevel::Protected},
-        {PackageLevelItem, java::TAccessLevel::Package},
-        {PrivateLevelItem, java::TAccessLevel::Private}};
-    for (const auto& [item, level] : levels) {
+    for (const auto& [item, level] : LevelItems(*this)) {
         if (item->isChecked()) {
             settings.level = level;
         }
     }
     settings.lineEnds = KeepLineEndsItem->isChecked() ? TLineEndMode::Keep : TLineEndMode::CrLf;
+    // This is where a settings file of the root's tree would be read, over the menu's choices,
+    // once the window takes one as the companion does; it reads none yet.
     return settings;
+}
+
+void TMainForm::TakeStartOptions(const TStartOptions& options) {
+    TRunSettings settings = RunSettings();
+    ApplyPassWords(options.pass, settings);
+    QAction* const modeItem = settings.mode == TCommentMode::Precise   ? PreciseModeItem
+                              : settings.mode == TCommentMode::Careful ? CarefulModeItem
+                                                                       : DefaultPassItem;
+    modeItem->setChecked(true);
+    for (const auto& [item, level] : LevelItems(*this)) {
+        item->setChecked(level == settings.level);
+    }
+    KeepLineEndsItem->setChecked(settings.lineEnds == TLineEndMode::Keep);
+    if (options.author) {
+        AuthorEdit->setText(SystemText(*options.author));
+    }
+    if (options.version) {
+        VersionEdit->setText(SystemText(*options.version));
+    }
+    if (options.folder) {
+        RootEdit->setText(PathText(*options.folder));
+    }
 }
 
 bool TMainForm::SettingsAllowRun(const TRunSettings& settings) {
@@ -211,8 +237,11 @@ void TMainForm::ShowWarning(const QString& text) {
 }
 
 void TMainForm::ShowOutcome() {
-    StatusBar->showMessage(SystemText(WaitDialog->Summary().text));
-    StatusBar->setToolTip(ListedText(WaitDialog->PassedOver()));
+    const QString text = SystemText(WaitDialog->Summary().text);
+    StatusLine->ShowText(text, ListedText(WaitDialog->PassedOver()));
+    if (!text.isEmpty()) {
+        PrintShownText("status", text);
+    }
 }
 
 bool TMainForm::event(QEvent* event) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "core/run/RunSettings.h"
+#include "ui/StartOptions.h"
+#include "ui/StatusLine.h"
 #include "ui_MainUnit.h"
 
 #include <QMainWindow>
@@ -20,6 +22,9 @@ public:
 
     // Selects the first file type and fills the root folder with the user's documents folder.
     void FormCreate(QObject* Sender);
+    // Sets the Options menu's items, the texts and the root folder that the start options name
+    // (judged already by ReadStartOptions); the others keep their defaults.
+    void TakeStartOptions(const TStartOptions& options);
     void ExitActionExecute(QObject* Sender);
     void AboutActionExecute(QObject* Sender);
     // Asks before every run; on Yes hands the parameters and the options to the progress
@@ -35,6 +40,9 @@ public:
     // nothing is shown.
     void PreviewActionExecute(QObject* Sender);
     void RootBrowseActionExecute(QObject* Sender);
+
+    // The status bar's text: how the last run ended, with what it passed over in its tooltip.
+    TStatusLine* StatusLine = nullptr;
 
 protected:
     // Enter presses the default button, Make, from every field of the window.

@@ -64,10 +64,11 @@ void TWaitForm::RunBatch(const TRunSettings& settings) {
     }
     // What the worker could not read, the summary and the counts are kept before it is freed.
     FUnreadable = worker.Unreadable();
-    FPassedOver = PassedOverLines(worker.FoldersNotRead(), FUnreadable, worker.NotText());
+    FPassedOver =
+        PassedOverLines(settings.root, worker.FoldersNotRead(), FUnreadable, worker.NotText());
     FSummary = SummarizeRun(worker, settings.mode);
     FListed = worker.Files().Count();
-    FRewritten = worker.Rewritten();
+    FRewritten = worker.Changed();
 }
 
 bool TWaitForm::RunPreview(const TRunSettings& settings, TPreview& preview) {
@@ -77,8 +78,8 @@ bool TWaitForm::RunPreview(const TRunSettings& settings, TPreview& preview) {
     if (!RunWorker(worker) || FQuitRequested) {
         return false;
     }
-    preview.passedOver =
-        PassedOverLines(worker.FoldersNotRead(), worker.Unreadable(), worker.NotText());
+    preview.passedOver = PassedOverLines(settings.root, worker.FoldersNotRead(),
+                                         worker.Unreadable(), worker.NotText());
     return worker.Complete();
 }
 

@@ -51,8 +51,8 @@ public:
     // How the last run ended, in the summary's words; empty text when no worker ran or the
     // run was cut short by a quit request.
     const TRunSummary& Summary() const { return FSummary; }
-    // The files the last run listed and the ones whose rewrite completed, as its worker
-    // counted them; 0 when no worker ran.
+    // The files the last run listed and the ones it rewrote (whose bytes changed), as its
+    // worker counted them; 0 when no worker ran.
     std::size_t ListedCount() const { return FListed; }
     std::size_t RewrittenCount() const { return FRewritten; }
 

@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -32,6 +31,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +92,25 @@ void ChooseOption(Qt::Key key, Qt::Key levelKey = Qt::Key_unknown) {
         QTest::keyClick(MainForm->PreciseLevelMenu, levelKey);
     }
     QTRY_VERIFY(!MainForm->OptionsMenu->isVisible());
+    QVERIFY(Reactivate(*MainForm));
+}
+
+// Chooses the pass and the line ends of earlier starts: the default pass, every line ending in
+// CR LF (what the companion's WindowPass options write).
+void UseClassicPass() {
+    MainForm->DefaultPassItem->setChecked(true);
+    MainForm->KeepLineEndsItem->setChecked(false);
+}
+
+// Opens the preview with Ctrl+P, hands it to look and closes it. Check
+// QTest::currentTestFailed() after.
+void LookAtThePreview(const std::function<void(TPreviewForm&)>& look) {
+    const TWhenModalShows<TPreviewForm> shows([&](TPreviewForm& form) {
+        look(form);
+        form.CloseButton->click();
+    });
+    QTest::keyClick(MainForm->RootEdit, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(shows.Fired());
     QVERIFY(Reactivate(*MainForm));
 }
 
@@ -162,14 +181,14 @@ private slots:
                               "", "&Keep line ends"}));
         QCOMPARE(Texts(MainForm->PreciseLevelMenu->actions()),
                  QStringList({"P&ublic", "P&rotected", "P&ackage", "Pr&ivate"}));
-        QVERIFY(!MainForm->PreciseLevelMenu->menuAction()->isEnabled());
-        const QList<QAction*> checked{MainForm->DefaultPassItem, MainForm->PrivateLevelItem};
+        QVERIFY(MainForm->PreciseLevelMenu->menuAction()->isEnabled());
+        const QList<QAction*> checked{MainForm->PreciseModeItem, MainForm->PrivateLevelItem};
         for (QActionGroup* group : {MainForm->ModeGroup, MainForm->LevelGroup}) {
             QVERIFY(group->isExclusive());
             QVERIFY(checked.contains(group->checkedAction()));
         }
         QVERIFY(MainForm->KeepLineEndsItem->isCheckable());
-        QVERIFY(!MainForm->KeepLineEndsItem->isChecked());
+        QVERIFY(MainForm->KeepLineEndsItem->isChecked());
     }
 
     // The level can be chosen while precise mode is, and only then; one mode is chosen at a time.
@@ -191,12 +210,13 @@ private slots:
         }
     }
 
-    // Tab goes root folder, file type, Make, author, version, then Preview; the labels' keys
-    // reach their fields.
+    // Tab goes root folder, Browse, file type, Make, author, version, then Preview; the labels'
+    // keys reach their fields.
     void keyboardFocus() {
-        const QList<QWidget*> tabOrder{MainForm->TypeBox,       MainForm->MakeButton,
-                                       MainForm->AuthorEdit,    MainForm->VersionEdit,
-                                       MainForm->PreviewButton, MainForm->RootEdit};
+        const QList<QWidget*> tabOrder{MainForm->RootBrowseButton, MainForm->TypeBox,
+                                       MainForm->MakeButton,       MainForm->AuthorEdit,
+                                       MainForm->VersionEdit,      MainForm->PreviewButton,
+                                       MainForm->RootEdit};
         for (QWidget* next : tabOrder) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -272,8 +292,9 @@ private slots:
         QCOMPARE(ReadFile(bed_.Dir() / "A.java"), kClass);
     }
 
-    // From Make to the rewritten tree, with the parameters as typed; texts become UTF-8 bytes.
-    // The companion with the window's pass writes the same bytes.
+    // From Make to the rewritten tree with the pass and line ends of earlier starts, one choice
+    // away, and the parameters as typed; texts become UTF-8 bytes. The companion with the same
+    // pass writes the same bytes.
     void aWholeRun_data() {
         QTest::addColumn<QByteArray>("folder"); // its name's bytes
         QTest::addColumn<QString>("author");
@@ -310,6 +331,7 @@ private slots:
         MainForm->RootEdit->setText(PathText(root));
         MainForm->AuthorEdit->setText(author);
         MainForm->VersionEdit->setText(version);
+        UseClassicPass();
         TProgressSpy spy;
         TBoxAnswerer answerer(QMessageBox::Yes);
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
@@ -330,41 +352,39 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(ReadFile(copy + "/Counter.java")), expected);
     }
 
-    // Careful mode and Keep line ends, chosen from the Options menu, change what a run writes.
+    // The default pass and careful mode, and CR LF line ends (Keep line ends turned off), each
+    // chosen from the Options menu, change what a run writes.
     void optionsChangeTheRun_data() {
         QTest::addColumn<bool>("careful");
-        QTest::addColumn<bool>("keepLineEnds");
+        QTest::addColumn<bool>("crlf");
         QTest::addColumn<QByteArray>("expected");
         const QByteArray classComment =
             "/**\n * \n * \n * @author Vorlenko\n * @version 0.1.0\n */\n";
         const QByteArray fieldComment = "\n    /**\n     * \n     */\n";
         const QByteArray source = "class A {\n    /** X. */\n    int x;\n}\n";
-        QTest::newRow("default") << false << false
-                                 << CrLf(classComment + "class A {\n" + fieldComment +
-                                         "    /** X. */\n    int x;\n}\n");
-        QTest::newRow("careful mode") << true << false << CrLf(classComment + source);
-        QTest::newRow("keep line ends")
+        QTest::newRow("default pass, CR LF")
             << false << true
+            << CrLf(classComment + "class A {\n" + fieldComment + "    /** X. */\n    int x;\n}\n");
+        QTest::newRow("careful mode, CR LF") << true << true << CrLf(classComment + source);
+        QTest::newRow("default pass")
+            << false << false
             << classComment + "class A {\n" + fieldComment + "    /** X. */\n    int x;\n}\n";
-        QTest::newRow("both") << true << true << classComment + source;
+        QTest::newRow("careful mode") << true << false << classComment + source;
     }
     void optionsChangeTheRun() {
         QFETCH(bool, careful);
-        QFETCH(bool, keepLineEnds);
+        QFETCH(bool, crlf);
         QFETCH(QByteArray, expected);
         WriteFile(bed_.Dir() / "A.java", "class A {\n    /** X. */\n    int x;\n}\n");
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
-        const auto choose = [&](Qt::Key key, QAction* item) {
-            ChooseOption(key);
-            QVERIFY(item->isChecked());
-        };
-        if (careful) {
-            choose(Qt::Key_C, MainForm->CarefulModeItem);
-        }
-        if (keepLineEnds) {
-            choose(Qt::Key_K, MainForm->KeepLineEndsItem);
-        }
+        ChooseOption(careful ? Qt::Key_C : Qt::Key_D);
         QVERIFY(!QTest::currentTestFailed());
+        QVERIFY((careful ? MainForm->CarefulModeItem : MainForm->DefaultPassItem)->isChecked());
+        if (crlf) {
+            ChooseOption(Qt::Key_K);
+            QVERIFY(!QTest::currentTestFailed());
+            QVERIFY(!MainForm->KeepLineEndsItem->isChecked());
+        }
         TBoxAnswerer answerer(QMessageBox::Yes);
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
         QCOMPARE(answerer.Shown().size(), std::size_t(1));
@@ -411,7 +431,7 @@ private slots:
         QCOMPARE(answerer.Shown().size(), std::size_t(1));
         const QByteArray classComment = "/**\n *\n * @author Vorlenko\n * @version 0.1.0\n */\n";
         QCOMPARE(QByteArray::fromStdString(ReadFile(bed_.Dir() / "A.java")),
-                 CrLf(text(classComment, documented)));
+                 text(classComment, documented));
     }
 
     // What Make does before it asks: a root that names no folder, and in careful or precise mode
@@ -554,13 +574,12 @@ private slots:
         }
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
         MainForm->findChild<QAction*>(mode)->setChecked(true);
-        QStatusBar* bar = MainForm->statusBar();
-        bar->showMessage("an earlier run");
-        bar->setToolTip("an earlier tip");
+        TStatusLine* line = MainForm->StatusLine;
+        line->ShowText("an earlier run", "an earlier tip");
         TProgressSpy spy;
         spy.onReport = [&](int index) {
-            QCOMPARE(bar->currentMessage(), QString());
-            QCOMPARE(bar->toolTip(), QString());
+            QCOMPARE(line->WholeText(), QString());
+            QCOMPARE(line->toolTip(), QString());
             if (index == abortAt) {
                 WaitDialog->AbortButton->click();
             }
@@ -572,35 +591,39 @@ private slots:
             const TScopedPosixCalls calls(failingOpen);
             QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
         }
-        QCOMPARE(bar->currentMessage(), status);
-        QCOMPARE(bar->toolTip(), unreadableTip ? "Cannot read " + PathText(bed_.Dir() / "B.java") +
-                                                     " as Java: line 2"
-                                               : QString());
+        QCOMPARE(line->WholeText(), status);
+        // The file is named relative to the root, as the preview's diff names it.
+        const QString tip = unreadableTip ? "Cannot read B.java as Java: line 2" : QString();
+        QVERIFY2(line->toolTip().endsWith(tip), qPrintable(line->toolTip()));
         QStatusTipEvent hint(MainForm->MakeButton->statusTip());
         QApplication::sendEvent(MainForm->MakeButton, &hint);
-        QCOMPARE(bar->currentMessage(), status);
+        QCOMPARE(line->WholeText(), status);
+        QVERIFY(line->isVisible());
     }
 
     // The preview holds, byte for byte, the diff the companion prints for the same tree and
     // options, shows its lines, counts its files and changed lines, and writes nothing.
     void thePreviewShowsTheDiff_data() {
-        QTest::addColumn<QStringList>("options"); // the companion's
+        QTest::addColumn<QStringList>(
+            "options"); // the companion's, whose defaults are the window's
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("count");
-        QTest::newRow("default pass")
-            << QStringList() << QString::fromStdString(kClass) << "2 files, 32 changed lines";
-        QTest::newRow("careful mode, own line ends") << QStringList{"--careful", "--keep-line-ends"}
-                                                     << "class A {\n    /** X. */\n    int x;\n}\n"
-                                                     << "2 files, 12 changed lines";
-        QTest::newRow("precise mode, public level")
-            << QStringList{"--precise", "--level", "public"}
+        const QStringList classic{"--mode", "classic", "--line-ends", "crlf"};
+        QTest::newRow("the window's defaults")
+            << QStringList() << QString::fromStdString(kClass) << "2 files, 16 changed lines";
+        QTest::newRow("default pass, CR LF")
+            << classic << QString::fromStdString(kClass) << "2 files, 32 changed lines";
+        QTest::newRow("careful mode")
+            << QStringList{"--careful"} << "class A {\n    /** X. */\n    int x;\n}\n"
+            << "2 files, 12 changed lines";
+        QTest::newRow("precise mode, public level, CR LF")
+            << QStringList{"--level", "public", "--line-ends", "crlf"}
             << "public class A {\n    public int f(int n) { return n; }\n}\n"
             << "2 files, 32 changed lines";
-        QTest::newRow("nothing to change")
-            << QStringList{"--keep-line-ends"} << "// no declaration\n"
-            << "No changes";
+        QTest::newRow("nothing to change") << QStringList() << "// no declaration\n"
+                                           << "No changes";
         // Only a file's first two lines are its headers.
-        QTest::newRow("changed lines that look like headers") << QStringList() << "++ b\n-- a\n"
+        QTest::newRow("changed lines that look like headers") << classic << "++ b\n-- a\n"
                                                               << "2 files, 8 changed lines";
     }
     void thePreviewShowsTheDiff() {
@@ -613,19 +636,11 @@ private slots:
             WriteFile(file, source.toStdString());
         }
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
-        const std::pair<QString, QAction*> items[] = {
-            {"--careful", MainForm->CarefulModeItem},
-            {"--precise", MainForm->PreciseModeItem},
-            {"--keep-line-ends", MainForm->KeepLineEndsItem},
-            {"public", MainForm->PublicLevelItem}};
-        // The window's pass, line ends and author, unless the options choose others.
+        // Each option's value (or the option alone) and the item that chooses the same.
+        const std::pair<QString, QAction*> items[] = {{"classic", MainForm->DefaultPassItem},
+                                                      {"--careful", MainForm->CarefulModeItem},
+                                                      {"public", MainForm->PublicLevelItem}};
         std::vector<std::string> arguments{"--diff", "--author", "Vorlenko"};
-        if (!options.contains("--careful") && !options.contains("--precise")) {
-            arguments.insert(arguments.end(), {"--mode", "classic"});
-        }
-        if (!options.contains("--keep-line-ends")) {
-            arguments.insert(arguments.end(), {"--line-ends", "crlf"});
-        }
         for (const QString& option : options) {
             arguments.push_back(option.toStdString());
             for (const auto& [name, item] : items) {
@@ -634,6 +649,7 @@ private slots:
                 }
             }
         }
+        MainForm->KeepLineEndsItem->setChecked(!options.contains("crlf"));
         arguments.push_back(bed_.Dir().Path());
         QByteArray diff;
         QByteArray shown;
@@ -686,7 +702,7 @@ private slots:
         WriteFile(bed_.Dir() / "A.java", source.toStdString());
         WriteFile(bed_.Dir() / "B.java", kClass);
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
-        MainForm->KeepLineEndsItem->setChecked(true);
+        MainForm->DefaultPassItem->setChecked(true);
         QStringList lines;
         QString colours;
         const TWhenModalShows<TPreviewForm> look([&](TPreviewForm& form) {
@@ -712,6 +728,7 @@ private slots:
         }
         WriteFile(bed_.Dir() / "A.java", source + "}\n");
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        UseClassicPass();
         std::string diff;
         QString shownPart;
         QString count;
@@ -805,7 +822,7 @@ private slots:
             WriteFile(bed_.Dir() / name, kClass);
         }
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
-        MainForm->statusBar()->showMessage("an earlier run");
+        MainForm->StatusLine->ShowText("an earlier run", QString());
         TProgressSpy spy;
         spy.onReport = [&](int index) {
             QVERIFY(WaitDialog->isVisible());
@@ -835,7 +852,7 @@ private slots:
                             : QStringList{"Cannot open file " +
                                           PathText(bed_.Dir() / failing.toStdString()) +
                                           "\n\nPermission denied"});
-        QCOMPARE(MainForm->statusBar()->currentMessage(), QString("an earlier run"));
+        QCOMPARE(MainForm->StatusLine->WholeText(), QString("an earlier run"));
         for (const char* name : {"A.java", "B.java"}) {
             QCOMPARE(ReadFile(bed_.Dir() / name), kClass);
         }
@@ -861,16 +878,15 @@ private slots:
         };
         const std::string image("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
         WriteFile(bed_.Dir() / "C.png", image);
+        MainForm->DefaultPassItem->setChecked(true);
         preview();
         MainForm->PreciseModeItem->setChecked(true);
         preview();
         MainForm->TypeBox->setCurrentText("*.*");
         preview();
-        const QString unreadable =
-            "Cannot read " + PathText(bed_.Dir() / "B.java") + " as Java: line 2";
-        QCOMPARE(listed, QStringList({"hidden", unreadable,
-                                      unreadable + "\nSkipped " + PathText(bed_.Dir() / "C.png") +
-                                          ": not text"}));
+        const QString unreadable = "Cannot read B.java as Java: line 2";
+        QCOMPARE(listed,
+                 QStringList({"hidden", unreadable, unreadable + "\nSkipped C.png: not text"}));
         QCOMPARE(ReadFile(bed_.Dir() / "B.java"), kBroken);
         QCOMPARE(ReadFile(bed_.Dir() / "C.png"), image);
     }
@@ -886,20 +902,12 @@ private slots:
         WriteFile(locked + "/L.java", kClass);
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
         const QString lines = "Cannot read folder " + PathText(locked) +
-                              ": Permission denied\nSkipped " + PathText(bed_.Dir() / "Z.java") +
-                              ": not text";
+                              ": Permission denied\nSkipped Z.java: not text";
         TFailingOpen denied("locked");
         const TScopedPosixCalls calls(denied);
         QString previewed;
-        {
-            const TWhenModalShows<TPreviewForm> look([&](TPreviewForm& form) {
-                previewed = form.PassedOverLabel->text();
-                form.CloseButton->click();
-            });
-            QTest::keyClick(MainForm->RootEdit, Qt::Key_P, Qt::ControlModifier);
-            QVERIFY(look.Fired());
-            QVERIFY(Reactivate(*MainForm));
-        }
+        LookAtThePreview([&](TPreviewForm& form) { previewed = form.PassedOverLabel->text(); });
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(previewed, lines);
         TBoxAnswerer answerer(QMessageBox::Yes);
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
@@ -908,10 +916,10 @@ private slots:
             texts.append(box.text);
         }
         QCOMPARE(texts, QStringList({"All files will be replaced. Continue?", lines}));
-        QStatusBar* bar = MainForm->statusBar();
-        QCOMPARE(bar->currentMessage(), QString("1 file rewritten; 1 file skipped: not text; 1 "
-                                                "folder could not be read"));
-        QCOMPARE(bar->toolTip(), lines);
+        QCOMPARE(MainForm->StatusLine->WholeText(),
+                 QString("1 file rewritten; 2 comments added; 1 file skipped: not text; 1 folder "
+                         "could not be read"));
+        QVERIFY(MainForm->StatusLine->toolTip().endsWith(lines));
         QCOMPARE(ReadFile(bed_.Dir() / "Z.java"), binary);
         QCOMPARE(ReadFile(locked + "/L.java"), kClass);
     }
@@ -923,6 +931,7 @@ private slots:
             WriteFile(bed_.Dir() / name, kClass);
         }
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        UseClassicPass();
         TBoxAnswerer answerer(QMessageBox::Yes);
         {
             TFailingOpen failing(bed_.Dir() / "B.java");
@@ -984,7 +993,7 @@ private slots:
         }
         QStringList lines;
         for (int i = 0; i < std::min(unreadable, 10); ++i) {
-            lines.append("Cannot read " + PathText(broken[i]) + " as Java: line 2");
+            lines.append(QString::asprintf("Cannot read B%02d.java as Java: line 2", i));
         }
         if (unreadable > 10) {
             lines.append(QString::asprintf("and %d more", unreadable - 10));
@@ -1011,7 +1020,8 @@ private slots:
     }
 
     // The picker opens at the root folder under its title; its choice becomes the root folder,
-    // and cancelling leaves even a missing folder as it was.
+    // and cancelling leaves even a missing folder as it was. Browse has a tooltip that names its
+    // key.
     void browseForTheRootFolder() {
         const std::string sub = bed_.Dir() / "sub";
         QVERIFY(::mkdir(sub.c_str(), 0755) == 0);
@@ -1027,10 +1037,14 @@ private slots:
             QVERIFY(choose.Fired());
             QCOMPARE(MainForm->RootEdit->text(), PathText(sub));
         }
+        // Alt+B opens it too, from any field: its key is no label's.
+        QVERIFY(Reactivate(*MainForm));
         MainForm->RootEdit->setText("/no/such/folder");
+        QCOMPARE(MainForm->RootBrowseButton->toolTip(),
+                 QString("Select files root folder (Alt+B)"));
         const TWhenModalShows<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
-        QTest::mouseClick(MainForm->RootBrowseButton, Qt::LeftButton);
-        QVERIFY(cancel.Fired());
+        QTest::keyClick(MainForm->VersionEdit, Qt::Key_B, Qt::AltModifier);
+        QTRY_VERIFY(cancel.Fired());
         QCOMPARE(MainForm->RootEdit->text(), QString("/no/such/folder"));
     }
 
@@ -1057,6 +1071,119 @@ private slots:
         QCOMPARE(Place(MainForm->RootBrowseButton), browse.translated(wider, 0));
         QCOMPARE(Place(MainForm->MakeButton), make.translated(wider, taller));
         QCOMPARE(Place(MainForm->VersionLabel), label);
+    }
+
+    // The command line chooses the pass, the line ends, the level, the texts and the root the
+    // window starts with, each in the companion's words; the rest keep their defaults. A wrong
+    // option is told in a box, and the program is to end with exit status 2.
+    void startOptionsSetTheWindow() {
+        const auto start = [](std::vector<std::string> args) {
+            args.insert(args.begin(), "quillmark");
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            TStartOptions options;
+            const std::string refusal =
+                ReadStartOptions(static_cast<int>(args.size()), argv.data(), true, options);
+            if (refusal.empty()) {
+                MainForm->TakeStartOptions(options);
+            }
+            return refusal;
+        };
+        QCOMPARE(start({"--author", "Ann", "--doc-version=2.0", "--mode", "classic", "--line-ends",
+                        "crlf", bed_.Dir().Path()}),
+                 std::string());
+        QVERIFY(MainForm->DefaultPassItem->isChecked());
+        QVERIFY(!MainForm->KeepLineEndsItem->isChecked());
+        QVERIFY(!MainForm->PreciseLevelMenu->menuAction()->isEnabled());
+        QCOMPARE(Fields().mid(0, 4),
+                 QStringList({PathText(bed_.Dir().Path()), "Java (*.java)", "Ann", "2.0"}));
+        QCOMPARE(start({"--level", "public", "--mode=precise"}), std::string());
+        QVERIFY(MainForm->PreciseModeItem->isChecked());
+        QCOMPARE(MainForm->LevelGroup->checkedAction(), MainForm->PublicLevelItem);
+        QVERIFY(!MainForm->KeepLineEndsItem->isChecked());
+        QCOMPARE(MainForm->AuthorEdit->text(), QString("Ann"));
+
+        const std::string refusal = start({"--line-ends", "lf"});
+        TBoxAnswerer answerer(QMessageBox::Ok);
+        QCOMPARE(RefuseStartOptions(refusal), 2);
+        QCOMPARE(answerer.Shown().size(), std::size_t(1));
+        const test::TShownBox& box = answerer.Shown().front();
+        QCOMPARE(box.text, QString("--line-ends: lf not in {keep,crlf}\nTry 'quillmark --help'."));
+        QCOMPARE(box.caption, QString("Quillmark"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+    // In a git work tree, the run and the preview leave out what git ignores, as the companion
+    // does: the same diff, and the ignored file untouched.
+    void whatGitIgnoresIsLeftOut() {
+        const QString git = QStandardPaths::findExecutable("git");
+        if (git.isEmpty()) {
+            QSKIP("git is not installed");
+        }
+        const std::string root = bed_.Dir().Path();
+        QCOMPARE(test::RunProgram(git.toStdString(), {"init", "-q", root}).exitCode, 0);
+        WriteFile(root + "/.gitignore", "target/\n");
+        const std::string generated = root + "/target/generated-sources";
+        QVERIFY(::mkdir((root + "/target").c_str(), 0755) == 0);
+        QVERIFY(::mkdir(generated.c_str(), 0755) == 0);
+        WriteFile(generated + "/G.java", kClass);
+        WriteFile(root + "/A.java", kClass);
+        MainForm->RootEdit->setText(PathText(root));
+        QByteArray diff;
+        QString count;
+        LookAtThePreview([&](TPreviewForm& form) {
+            diff = QByteArray::fromStdString(form.Diff());
+            count = form.CountLabel->text();
+        });
+        QVERIFY(!QTest::currentTestFailed());
+        const test::TProcessResult batch =
+            test::RunProgram(QUILLMARK_BATCH, {"--diff", "--author", "Vorlenko", root});
+        QCOMPARE(batch.exitCode, 0);
+        QCOMPARE(diff, QByteArray::fromStdString(batch.out));
+        QCOMPARE(count, QString("1 file, 8 changed lines"));
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(answerer.Shown().size(), std::size_t(1));
+        QCOMPARE(MainForm->StatusLine->WholeText(), QString("1 file rewritten; 2 comments added"));
+        QVERIFY(ReadFile(root + "/A.java") != kClass);
+        QCOMPARE(ReadFile(generated + "/G.java"), kClass);
+    }
+
+    // A file whose bytes stay the same is not counted as rewritten, in the status bar as in the
+    // preview, and is left as it was; a summary wider than the status bar ends in an ellipsis,
+    // with the whole text in its tooltip, and shows whole once there is room.
+    void onlyChangedFilesCountAndTheSummaryIsNeverCut() {
+        const std::string documented = "/**\n * D.\n */\nclass D {\n}\n";
+        const std::string module = "module m {\n}\n";
+        WriteFile(bed_.Dir() / "A.java", kClass);
+        WriteFile(bed_.Dir() / "D.java", documented);
+        WriteFile(bed_.Dir() / "module-info.java", module);
+        WriteFile(bed_.Dir() / "X.java", kBroken);
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        QString count;
+        LookAtThePreview([&](TPreviewForm& form) { count = form.CountLabel->text(); });
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(count, QString("1 file, 8 changed lines"));
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        const QString summary = "1 file rewritten; 2 comments added; 1 file not read as Java";
+        const QString passedOver = "Cannot read X.java as Java: line 2";
+        TStatusLine* line = MainForm->StatusLine;
+        QCOMPARE(line->WholeText(), summary);
+        QCOMPARE(ReadFile(bed_.Dir() / "D.java"), documented);
+        QCOMPARE(ReadFile(bed_.Dir() / "module-info.java"), module);
+
+        QVERIFY(line->Elided());
+        QVERIFY(line->text().endsWith(QChar(0x2026)));
+        QVERIFY(summary.startsWith(line->text().chopped(1)));
+        QCOMPARE(line->toolTip(), summary + "\n" + passedOver);
+        MainForm->showMaximized();
+        QTRY_VERIFY(!line->Elided());
+        QCOMPARE(line->text(), summary);
+        QCOMPARE(line->toolTip(), passedOver);
     }
 
     void aboutAndExit() {

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The window on a real X server, driven by keys alone as a user drives it: Ctrl+P opens the
-# preview of a small tree, Alt+M in it is Make, Enter answers the question with Yes, and the
-# status bar then tells how many files were rewritten. The window's texts are read from what it
-# prints with QUILLMARK_PRINT_TEXTS set. Skipped (exit 77) where Xvfb or xdotool is missing.
+# The window on a real X server, driven by keys alone as a user drives it. Started with its
+# defaults: Ctrl+P opens the preview of a small tree, Alt+M in it is Make, Enter answers the
+# question with Yes, the status bar then tells how many files were rewritten, and the files hold
+# precise mode's comments with their own line ends, byte for byte what the companion writes by
+# default. Started again with --mode classic --line-ends crlf on a folder: F9 and Enter write
+# the old pass's bytes, every line ending in CR LF, as the companion writes them with the same
+# options. The window's texts are read from what it prints with QUILLMARK_PRINT_TEXTS set.
+# Skipped (exit 77) where Xvfb or xdotool is missing.
 #
-#   tests/xvfb/PreviewThenMake.sh PROGRAM
+#   tests/xvfb/PreviewThenMake.sh PROGRAM COMPANION
 set -euo pipefail
 program=$1
+companion=$2
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is not installed: skipped"
@@ -61,12 +66,30 @@ question_shown() {
   [ -n "$(question_box)" ]
 }
 
-# A tree in the documents folder of a home of its own, where the root field starts.
+# Two small LF files below folder.
+make_tree() {
+  mkdir -p "$1/sub"
+  printf 'class A {\nint x;\n}\n' >"$1/A.java"
+  printf 'class B {\nint y;\n}\n' >"$1/sub/B.java"
+}
+
+# Whether the two trees hold the same bytes.
+same_tree() {
+  diff -r "$1" "$2" >/dev/null
+}
+
 home=$work/home
-mkdir -p "$home/Documents/sub" "$work/runtime"
+mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
-printf 'class A {\nint x;\n}\n' >"$home/Documents/A.java"
-printf 'class B {\nint y;\n}\n' >"$home/Documents/sub/B.java"
+# A tree in the documents folder of a home of its own, where the root field starts; copies of
+# the trees for the companion.
+make_tree "$home/Documents"
+make_tree "$work/expected-default"
+make_tree "$work/classic"
+make_tree "$work/expected-classic"
+"$companion" --yes --quiet --author Vorlenko "$work/expected-default" || fail "the companion"
+"$companion" --yes --quiet --author Vorlenko --mode classic --line-ends crlf \
+  "$work/expected-classic" || fail "the companion with the classic pass"
 
 : >"$work/display"
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
@@ -74,19 +97,36 @@ pids+=($!)
 wait_for grep -q '^[0-9]' "$work/display"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-: >"$work/out"
-: >"$work/err"
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-  XDG_RUNTIME_DIR="$work/runtime" QUILLMARK_PRINT_TEXTS=1 "$program" >"$work/out" 2>"$work/err" &
-pids+=($!)
+# Under LeakSanitizer the window is judged on its own memory: the D-Bus library that the toolkit
+# loads on a real X server keeps a buffer to the end, which is none of the program's.
+printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/leaks.supp"
 
-wait_for window_shown '^Quillmark$'
-main=$(windows_named '^Quillmark$' | head -n 1)
-xdotool windowfocus --sync "$main"
+# Starts the window with the arguments given and waits for it; main is then its window.
+start_window() {
+  : >"$work/out"
+  : >"$work/err"
+  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+    XDG_RUNTIME_DIR="$work/runtime" QUILLMARK_PRINT_TEXTS=1 "$program" "$@" \
+    >"$work/out" 2>"$work/err" &
+  window=$!
+  pids+=($window)
+  wait_for window_shown '^Quillmark$'
+  main=$(windows_named '^Quillmark$' | head -n 1)
+  xdotool windowfocus --sync "$main"
+}
+
+# Ends the window as the desktop's quit request does, and waits for it to go.
+end_window() {
+  kill -TERM "$window"
+  wait "$window" || fail "the window ended with status $?"
+}
+
+start_window
 xdotool key ctrl+p
 
 wait_for grep -q '^preview: ' "$work/out"
-grep -qx 'preview: 2 files, 32 changed lines' "$work/out" || fail "the preview's count"
+grep -qx 'preview: 2 files, 16 changed lines' "$work/out" || fail "the preview's count"
 wait_for window_shown '^Preview'
 xdotool windowfocus --sync "$(windows_named '^Preview' | head -n 1)"
 xdotool key alt+m
@@ -96,8 +136,21 @@ xdotool windowfocus --sync "$(question_box)"
 xdotool key Return
 
 wait_for grep -q '^status: ' "$work/out"
-grep -qx 'status: 2 files rewritten' "$work/out" || fail "the status bar"
-for file in A.java sub/B.java; do
-  grep -q '@author Vorlenko' "$home/Documents/$file" || fail "$file was not rewritten"
-done
+grep -qx 'status: 2 files rewritten; 4 comments added' "$work/out" || fail "the status bar"
+same_tree "$home/Documents" "$work/expected-default" ||
+  fail "the default start did not write precise mode's bytes with the files' own line ends"
+end_window
+
+start_window --mode classic --line-ends crlf "$work/classic"
+xdotool key F9
+wait_for question_shown
+xdotool windowfocus --sync "$(question_box)"
+xdotool key Return
+
+wait_for grep -q '^status: ' "$work/out"
+grep -qx 'status: 2 files rewritten' "$work/out" || fail "the status bar after the classic pass"
+same_tree "$work/classic" "$work/expected-classic" ||
+  fail "--mode classic --line-ends crlf did not write the old pass's bytes"
+grep -q $'@author Vorlenko\r$' "$work/classic/sub/B.java" || fail "no CR LF line ends"
+end_window
 echo "PASS"

@@ -1,6 +1,7 @@
 #include "core/run/LoadThread.h"
 
 #include "core/run/LoadJobs.h"
+#include "core/run/TreeRun.h"
 #include "core/run/vxUtils.h"
 #include "platform/FileErrors.h"
 
@@ -96,7 +97,7 @@ void TLoadThread::Execute() {
         FFiles = FGiven->Names();
         FFoldersNotRead = FGiven->FoldersNotRead();
     } else {
-        BuildFileList(FRoot, FMask, FFiles, &FFoldersNotRead);
+        ListTree({.root = FRoot, .mask = FMask}, FFiles, &FFoldersNotRead);
         FListRoot = StripTrailingBackslash(GetTruePathName(FRoot));
     }
     // Count() also completes the list's index of lines, so from here on the workers only read it.

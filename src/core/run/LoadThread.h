@@ -22,13 +22,13 @@
 
 namespace quillmark {
 
-// Builds the whole file list, then rewrites the files in list order, reporting each one's
-// number to the progress view (WaitForm) before it is rewritten and testing the stop request
-// before every file. With one job it rewrites them one after the other; with more, that many
-// workers claim the files in list order, each file rewritten whole by one of them. A failure
-// ends the run: no file is claimed after it, the files in work complete, and the thread keeps
-// the exception of the first failing file in list order (FatalException). With the settings'
-// goOnAfterFailure, a failing file is set aside instead (Failures) and the run goes on.
+// Builds the whole file list (ListTree: what git ignores is left out), then rewrites the files in
+// list order, reporting each one's number to the progress view (WaitForm) before it is rewritten
+// and testing the stop request before every file. With one job it rewrites them one after the
+// other; with more, that many workers claim the files in list order, each file rewritten whole by
+// one of them. A failure ends the run: no file is claimed after it, the files in work complete, and
+// the thread keeps the exception of the first failing file in list order (FatalException). With the
+// settings' goOnAfterFailure, a failing file is set aside instead (Failures) and the run goes on.
 class TLoadThread : public TReportingThread {
 public:
     // Created suspended; the owner sets the termination handler and then starts it. The

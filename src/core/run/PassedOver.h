@@ -25,9 +25,10 @@ std::string FolderNotReadLine(const TFolderNotRead& folder);
 // "Skipped NAME: not text".
 std::string NotTextLine(std::string_view name);
 
-// The lines of a run that left these out: the folders first, as the list is made before any file
-// is taken, then the files in the order given.
-std::vector<std::string> PassedOverLines(const TFoldersNotRead& folders,
+// The lines of a run over the tree of root that left these out: the folders first, as the list
+// is made before any file is taken, then the files in the order given, each named relative to
+// the root, as the diff names it.
+std::vector<std::string> PassedOverLines(const std::string& root, const TFoldersNotRead& folders,
                                          const std::vector<TLoadThread::TUnreadableFile>& files,
                                          const std::vector<std::string>& notText = {});
 

@@ -84,18 +84,21 @@ namespace {
 // How the run's files ended, whatever became of its folders.
 TRunSummary SummarizeFiles(const TLoadThread& worker, TCommentMode mode) {
     const std::size_t listed = worker.Files().Count();
-    const std::size_t rewritten = worker.Rewritten();
+    // A file counts as rewritten only when its bytes changed, as the preview counts it; one
+    // whose bytes stayed the same counts as left untouched.
+    const std::size_t rewritten = worker.Changed();
     const std::size_t unreadable = worker.Unreadable().size();
     const std::size_t notText = worker.NotText().size();
     if (worker.FatalException()) {
         return {TRunEnd::Failed, FilesText(rewritten) + " rewritten; " + DamagedText(worker) +
-                                     FilesText(worker.LeftUntouched()) + " left untouched"};
+                                     FilesText(listed - rewritten - worker.Damaged()) +
+                                     " left untouched"};
     }
     if (listed == 0) {
         return {TRunEnd::Empty, "No files to process"};
     }
     const std::string modeText = ModeText(worker, mode);
-    if (rewritten + unreadable + notText < listed) {
+    if (worker.Rewritten() + unreadable + notText < listed) {
         return {TRunEnd::Stopped, StoppedText(rewritten, listed) + modeText};
     }
     const std::string skippedText = notText > 0 ? "; " + NotTextSkippedText(notText) : "";

@@ -58,7 +58,8 @@ struct TRunSummary {
 // "2 folders could not be read".
 std::string FoldersNotReadText(std::size_t folders);
 
-// The summary of a run whose worker has ended.
+// The summary of a run whose worker has ended, in the window's words: a file whose bytes did
+// not change is not among the files rewritten.
 TRunSummary SummarizeRun(const TLoadThread& worker, TCommentMode mode);
 
 // The same in the companion's words, which tell the files whose bytes changed apart from the

@@ -1,5 +1,6 @@
 #include "core/run/TreeRun.h"
 
+#include "core/run/GitQuestions.h"
 #include "core/run/LoadJobs.h"
 #include "core/run/Rewrite.h"
 #include "core/run/RewrittenFiles.h"
@@ -8,6 +9,7 @@
 #include "platform/LinkTarget.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,7 +18,28 @@
 namespace quillmark {
 
 void ListTree(const TRunSettings& settings, TStringList& files, TFoldersNotRead* notRead) {
+    // The root is walked as the companion walks a folder operand, so git leaves out the same
+    // files; git is asked before the walk and answers beside it.
+    const std::string root = StripTrailingBackslash(GetTruePathName(settings.root));
+    TGitIgnores ignores;
+    ignores.Ask(root);
     BuildFileList(settings.root, settings.mask, files, notRead);
+    if (files.Count() == 0) {
+        return;
+    }
+    TRunFiles walked;
+    walked.AddFolder(root, files, nullptr);
+    const std::size_t dropped = ignores.DropFrom(walked);
+    if (!ignores.Timeouts().empty()) {
+        // Without git's answer the files it ignores cannot be told from the rest: none is
+        // taken, and the root is told as a folder that could not be read in time.
+        files.Clear();
+        if (notRead != nullptr) {
+            notRead->push_back({settings.root, ETIMEDOUT});
+        }
+    } else if (dropped > 0) {
+        files = walked.Names();
+    }
 }
 
 std::string DiffName(std::string_view fileName, std::size_t rootLength) {

@@ -15,8 +15,9 @@
 
 namespace quillmark {
 
-// The files a run with the settings would rewrite, in run order; the folders that could not be
-// read go to notRead, if given.
+// The files a run with the settings would rewrite, in run order: those of the root's tree that
+// the mask takes, less those git ignores (DropIgnoredFiles); the folders that could not be read
+// go to notRead, if given.
 void ListTree(const TRunSettings& settings, TStringList& files, TFoldersNotRead* notRead = nullptr);
 
 // A listed file's name as the diff names it: relative to the root the list was built from
