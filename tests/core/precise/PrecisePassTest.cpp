@@ -394,8 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
         TUnreadableCase{"a stray bracket", "class A {\r\n  int x;\r\n  )\r\n}\r\n", 3}),
     test::TCaseName());
 
-// Lines go in with the file's first line end, and every line end of the file stays; with CR LF
-// line ends every line ends so.
+// Lines go in with the line end of the line they go before, and every line end of the file
+// stays; with CR LF line ends every line ends so.
 TEST(Precise, KeepsTheFilesLineEnds) {
     const std::string lf = "/** A. */\nclass A {\n  int x;\n}\n";
     const std::string lfOut = "/** A. */\nclass A {\n  /**\n   *\n   */\n  int x;\n}\n";
@@ -417,7 +417,11 @@ TEST(Precise, KeepsTheFilesLineEnds) {
     }
     const TRewrite mixed = test::Rewritten("/** A. */\r\nclass A {\n  int x;\r}",
                                            TCommentMode::Precise, TLineEndMode::Keep);
-    EXPECT_EQ(mixed.output, "/** A. */\r\nclass A {\n  /**\r\n   *\r\n   */\r\n  int x;\r}");
+    EXPECT_EQ(mixed.output, "/** A. */\r\nclass A {\n  /**\r   *\r   */\r  int x;\r}");
+    // At the end of a file without a final line end, the line end of the line before.
+    const TRewrite last = test::Rewritten("/** A. */\nclass A {\r\n  int x;}",
+                                          TCommentMode::Precise, TLineEndMode::Keep);
+    EXPECT_EQ(last.output, "/** A. */\nclass A {\r\n  /**\r\n   *\r\n   */\r\n  int x;}");
 }
 
 // A random class: members of every kind at random indentation and access, some documented, some
