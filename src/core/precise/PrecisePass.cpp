@@ -124,8 +124,8 @@ TPreciseOutcome TPrecisePlanner::Plan(std::string_view text, std::string_view au
         outcome.errorLine = read.errorLine;
         return outcome;
     }
-    const std::string oneLineAuthor = OnOneLine(author);
-    const std::string oneLineVersion = OnOneLine(version);
+    const std::string oneLineAuthor = CommentText(author);
+    const std::string oneLineVersion = CommentText(version);
     const auto planFor = [&](const TDeclaration& declaration) {
         if (!Wanted(declaration, level)) {
             return;
