@@ -66,12 +66,17 @@ bool Documents(std::string_view text, java::TSpan comment) {
     return false;
 }
 
-// The skeleton a declaration asks for, at its indentation.
+// The skeleton a declaration asks for, at its indentation. A top-level type names its author
+// and version first; a nested one belongs to the same author and version and names neither.
 void WriteSkeleton(TSkeletonLines& lines, const TDeclaration& declaration, std::string_view author,
                    std::string_view version) {
     const bool type = IsType(declaration.kind);
     const bool callable = declaration.kind == TDeclarationKind::Method ||
                           declaration.kind == TDeclarationKind::Constructor;
+    if (type && declaration.depth == 0) {
+        lines.Tag("@author", author);
+        lines.Tag("@version", version);
+    }
     if (type || callable) {
         for (const std::string& name : declaration.typeParameters) {
             lines.TypeParameterTag(name);
@@ -81,10 +86,6 @@ void WriteSkeleton(TSkeletonLines& lines, const TDeclaration& declaration, std::
         for (const std::string& name : declaration.parameters) {
             lines.Tag("@param", name);
         }
-    }
-    if (type) {
-        lines.Tag("@author", author);
-        lines.Tag("@version", version);
     }
     if ((declaration.kind == TDeclarationKind::Method && !declaration.returnsVoid) ||
         declaration.kind == TDeclarationKind::AnnotationElement) {
