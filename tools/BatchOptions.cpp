@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quillmark::batch {
@@ -241,6 +242,7 @@ struct TConventionValues {
     std::string colour = "auto";
     bool stopOnError = false;
     CLI::Option* levelOption = nullptr;
+    CLI::Option* includeGeneratedOption = nullptr;
 };
 
 void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValues& values) {
@@ -264,6 +266,10 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
                        "package or private (the default)")
             ->check(CLI::IsMember(kLevelNames))
             ->option_text("LEVEL");
+    values.includeGeneratedOption =
+        app.add_flag("--include-generated", options.run.includeGenerated,
+                     "Precise mode: comment the files that declare themselves generated too "
+                     "(without it they are left as they are and counted)");
     CLI::Option* lineEnds =
         app.add_option("--line-ends", values.lineEnds,
                        "keep (the default): keep each file's own line ends and add only whole "
@@ -287,8 +293,12 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
 // Applies the values to the options; gives a refusal of the command line, or empty.
 std::string ApplyConventions(const TConventionValues& values, TBatchOptions& options) {
     const std::string mode = values.careful ? "careful" : values.precise ? "precise" : values.mode;
-    if (values.levelOption->count() > 0 && mode != "precise") {
-        return "--level requires precise mode";
+    const std::pair<const CLI::Option*, std::string> preciseOnly[] = {
+        {values.levelOption, "--level"}, {values.includeGeneratedOption, "--include-generated"}};
+    for (const auto& [option, name] : preciseOnly) {
+        if (option->count() > 0 && mode != "precise") {
+            return name + " requires precise mode";
+        }
     }
     options.run.mode = mode == "careful"   ? TCommentMode::Careful
                        : mode == "precise" ? TCommentMode::Precise

@@ -525,6 +525,7 @@ TEST(BatchCommandLine, WrongCommandLinesAreRefused) {
          "--level: Public not in {public,protected,package,private}"},
         {{"--mode", "careful", "--level", "public"}, "--level requires precise mode"},
         {{"--careful", "--level", "public"}, "--level requires precise mode"},
+        {{"--mode", "classic", "--include-generated"}, "--include-generated requires precise mode"},
         {{"--mode", "careful", "--careful"}, "--mode excludes --careful"},
         {{"--mode", "fancy"}, "--mode: fancy not in {precise,careful,classic}"},
         {{"--level="}, "--level:  not in {public,protected,package,private}"},

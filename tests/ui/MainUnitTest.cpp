@@ -414,6 +414,23 @@ private slots:
                  CrLf(text(classComment, documented)));
     }
 
+    // In precise mode the window passes over the files that declare themselves generated, and
+    // counts them.
+    void preciseModePassesOverGeneratedFiles() {
+        const std::string generated = "// DO NOT EDIT\npublic class G {}\n";
+        WriteFile(bed_.Dir() / "A.java", "public class A {}\n");
+        WriteFile(bed_.Dir() / "G.java", generated);
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        ChooseOption(Qt::Key_P);
+        QVERIFY(!QTest::currentTestFailed());
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(MainForm->statusBar()->currentMessage(),
+                 QString("1 file rewritten; 1 comment added; 1 generated file passed over"));
+        QCOMPARE(QByteArray::fromStdString(ReadFile(bed_.Dir() / "G.java")),
+                 QByteArray::fromStdString(generated));
+    }
+
     // What Make does before it asks: a root that names no folder, and in careful or precise mode
     // an author or version that would end the class comment, get a warning and nothing runs;
     // everything else gets the question ("@dir" is the test's folder, "@root" the root as typed;

@@ -105,24 +105,31 @@ TPreciseCounts& TPreciseCounts::operator+=(const TPreciseCounts& other) {
     completed += other.completed;
     tagsAdded += other.tagsAdded;
     staleTags += other.staleTags;
+    generated += other.generated;
     sharedLine += other.sharedLine;
     return *this;
 }
 
 TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view author,
                                     std::string_view version, java::TAccessLevel level,
-                                    TEditPlan& plan, bool packageInfo) {
-    return TPrecisePlanner().Plan(text, author, version, level, plan, packageInfo);
+                                    TEditPlan& plan, bool packageInfo, bool passOverGenerated) {
+    return TPrecisePlanner().Plan(text, author, version, level, plan, packageInfo,
+                                  passOverGenerated);
 }
 
 TPreciseOutcome TPrecisePlanner::Plan(std::string_view text, std::string_view author,
                                       std::string_view version, java::TAccessLevel level,
-                                      TEditPlan& plan, bool packageInfo) {
+                                      TEditPlan& plan, bool packageInfo, bool passOverGenerated) {
     TPreciseOutcome outcome;
     const java::TReadResult& read = FReading.Read(text);
     if (!read.ok) {
         outcome.read = false;
         outcome.errorLine = read.errorLine;
+        return outcome;
+    }
+    // Comments in a generated file would be gone with its next generation.
+    if (passOverGenerated && FGenerated.Generated(text, read)) {
+        outcome.counts.generated = 1;
         return outcome;
     }
     const std::string oneLineAuthor = CommentText(author);

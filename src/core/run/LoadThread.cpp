@@ -36,8 +36,8 @@ std::vector<TFile> TLoadThread::InListOrder(const std::vector<TFile>& files) con
 TLoadThread::TLoadThread(const TRunSettings& settings)
     : FRoot(settings.root), FMask(settings.mask), FAuthor(settings.author),
       FVersion(settings.version), FCommentMode(settings.mode), FLevel(settings.level),
-      FLineEnds(settings.lineEnds), FJobs(CheckedJobs(settings.jobs)),
-      FGoOnAfterFailure(settings.goOnAfterFailure) {}
+      FIncludeGenerated(settings.includeGenerated), FLineEnds(settings.lineEnds),
+      FJobs(CheckedJobs(settings.jobs)), FGoOnAfterFailure(settings.goOnAfterFailure) {}
 
 TLoadThread::TLoadThread(const TRunSettings& settings, TRunFiles files) : TLoadThread(settings) {
     FGiven = std::move(files);
@@ -105,7 +105,8 @@ void TLoadThread::Execute() {
     // One rewriter for each worker RunJobs starts: never more than there are files, whatever the
     // number of jobs asked for.
     const std::size_t workers = std::max<std::size_t>(1, std::min(FJobs, FFiles.Count()));
-    FRewriters.assign(workers, TFileRewriter(FAuthor, FVersion, FCommentMode, FLineEnds, FLevel));
+    FRewriters.assign(workers, TFileRewriter(FAuthor, FVersion, FCommentMode, FLineEnds, FLevel,
+                                             FIncludeGenerated));
     const TJobsOutcome outcome = RunJobs(
         FFiles.Count(), FJobs, [this] { return Terminated(); },
         [this](std::size_t entry, std::size_t worker) {

@@ -123,6 +123,7 @@ private:
     const std::string FVersion;
     const TCommentMode FCommentMode;
     const java::TAccessLevel FLevel;
+    const bool FIncludeGenerated;
     const TLineEndMode FLineEnds;
     const std::size_t FJobs;
     const bool FGoOnAfterFailure;

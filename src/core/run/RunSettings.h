@@ -33,6 +33,9 @@ struct TRunSettings {
     TCommentMode mode = TCommentMode::Default;
     // Precise mode: the narrowest level documented (private: every declaration).
     java::TAccessLevel level = java::TAccessLevel::Private;
+    // Precise mode: files that declare themselves generated get comments too, instead of being
+    // passed over.
+    bool includeGenerated = false;
     TLineEndMode lineEnds = TLineEndMode::CrLf;
     // The number of files rewritten at once, at least 1.
     std::size_t jobs = 1;
