@@ -236,7 +236,7 @@ struct TConventionValues {
     bool careful = false;
     bool precise = false;
     std::string mode = "precise";
-    std::string level = "private";
+    std::string level = "protected";
     bool keepLineEnds = false;
     std::string lineEnds = "keep";
     std::string colour = "auto";
@@ -262,8 +262,8 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
         ->excludes(careful);
     values.levelOption =
         app.add_option("--level", values.level,
-                       "Precise mode: the narrowest access documented: public, protected, "
-                       "package or private (the default)")
+                       "Precise mode: the narrowest access documented: public, protected (the "
+                       "default), package or private")
             ->check(CLI::IsMember(kLevelNames))
             ->option_text("LEVEL");
     values.includeGeneratedOption =

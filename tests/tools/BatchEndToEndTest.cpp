@@ -48,7 +48,8 @@ void MakeReadOnly(const std::string& path) {
 }
 #endif
 
-const std::string kClass = "class A {\nint x;\n}\n";
+// Public and protected, so that precise mode documents both at its default level.
+const std::string kClass = "public class A {\nprotected int x;\n}\n";
 
 // Lines as the program prints them: on Windows the C library's text mode ends each with CR LF.
 std::string Printed(const std::string& lines) {
@@ -175,8 +176,9 @@ TEST(BatchEndToEndPrecise, FilesNotReadAsJavaAreNamedAndLeftAsTheyAre) {
         WriteFile(dir / "Bad.java", bad);
         WriteFile(dir / "C.java", "class C { int y; }\n");
         WriteFile(dir / "Worse.java", worse);
-        std::vector<std::string> arguments = {"--yes",         "--precise", "--author", "Ann",
-                                              "--doc-version", "1.0",       "--jobs",   "3"};
+        std::vector<std::string> arguments = {"--yes",    "--precise", "--level",       "private",
+                                              "--author", "Ann",       "--doc-version", "1.0",
+                                              "--jobs",   "3"};
         // Quiet, it names the files all the same.
         if (keep) {
             arguments.insert(arguments.end(), {"--keep-line-ends", "--quiet"});
@@ -330,7 +332,9 @@ TEST(BatchEndToEndLimits, FileSizeLimitFailsTheFileAndKeepsItsOldBytes) {
             ASSERT_EQ(::link((dir / "A.java").c_str(), (outside / "B.java").c_str()), 0);
         }
         const auto result =
-            RunProgram("/bin/bash", {"-c", "ulimit -f 2 && exec \"$0\" --yes --quiet \"$1\"",
+            RunProgram("/bin/bash", {"-c",
+                                     "ulimit -f 2 && exec \"$0\" --yes --quiet --level private "
+                                     "\"$1\"",
                                      BatchProgram(), dir.Path()});
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_EQ(result.err, "quillmark-batch: " + dir / "A.java" +

@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(Texts(MainForm->PreciseLevelMenu->actions()),
                  QStringList({"P&ublic", "P&rotected", "P&ackage", "Pr&ivate"}));
         QVERIFY(!MainForm->PreciseLevelMenu->menuAction()->isEnabled());
-        const QList<QAction*> checked{MainForm->DefaultPassItem, MainForm->PrivateLevelItem};
+        const QList<QAction*> checked{MainForm->DefaultPassItem, MainForm->ProtectedLevelItem};
         for (QActionGroup* group : {MainForm->ModeGroup, MainForm->LevelGroup}) {
             QVERIFY(group->isExclusive());
             QVERIFY(checked.contains(group->checkedAction()));
@@ -377,9 +377,9 @@ private slots:
         QTest::addColumn<int>("levelKey");
         QTest::addColumn<int>("documented");
         QTest::newRow("public") << int(Qt::Key_U) << 1;
-        QTest::newRow("protected") << int(Qt::Key_R) << 2;
+        QTest::newRow("protected, the level at start") << int(Qt::Key_unknown) << 2;
         QTest::newRow("package") << int(Qt::Key_A) << 3;
-        QTest::newRow("private, the level at start") << int(Qt::Key_unknown) << 4;
+        QTest::newRow("private") << int(Qt::Key_I) << 4;
     }
     void preciseModeAtEachLevel() {
         QFETCH(int, levelKey);
@@ -554,8 +554,10 @@ private slots:
                                     "or strings, 0 already documented)"
                                  << false;
         QTest::newRow("not all read as Java")
-            << QStringList{"A.java", "!B.java"} << "PreciseModeItem" << 0 << ""
-            << "1 file rewritten; 2 comments added; 1 file not read as Java" << true;
+            << QStringList{"A.java", "!B.java"} << "PreciseModeItem" << 0
+            << ""
+            // The class and its member are package-private, below the level at start.
+            << "1 file rewritten; 0 comments added; 1 file not read as Java" << true;
     }
     void theStatusBarTellsTheOutcome() {
         QFETCH(QStringList, files);
