@@ -17,6 +17,7 @@
 #include <iostream>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quillmark::batch {
@@ -244,7 +245,7 @@ struct TConventionValues {
     bool careful = false;
     bool precise = false;
     std::string mode = "precise";
-    std::string level = "private";
+    std::string level = "protected";
     int release = 0;
     bool keepLineEnds = false;
     std::string lineEnds = "keep";
@@ -252,6 +253,7 @@ struct TConventionValues {
     bool stopOnError = false;
     CLI::Option* levelOption = nullptr;
     CLI::Option* releaseOption = nullptr;
+    CLI::Option* includeGeneratedOption = nullptr;
 };
 
 void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValues& values) {
@@ -271,8 +273,8 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
         ->excludes(careful);
     values.levelOption =
         app.add_option("--level", values.level,
-                       "Precise mode: the narrowest access documented: public, protected, "
-                       "package or private (the default)")
+                       "Precise mode: the narrowest access documented: public, protected (the "
+                       "default), package or private")
             ->check(OneOf(LevelWords()))
             ->option_text("LEVEL");
     values.releaseOption =
@@ -282,6 +284,10 @@ void AddConventionOptions(CLI::App& app, TBatchOptions& options, TConventionValu
                        "the newest Java)")
             ->check(CLI::Validator(WholeNumberRefusal, ""))
             ->option_text("N");
+    values.includeGeneratedOption =
+        app.add_flag("--include-generated", options.run.includeGenerated,
+                     "Precise mode: comment the files that declare themselves generated too "
+                     "(without it they are left as they are and counted)");
     CLI::Option* lineEnds =
         app.add_option("--line-ends", values.lineEnds,
                        "keep (the default): keep each file's own line ends and add only whole "
@@ -315,8 +321,13 @@ std::string ApplyConventions(const TConventionValues& values, TBatchOptions& opt
     if (std::string refusal = ApplyPassWords(words, options.run); !refusal.empty()) {
         return refusal;
     }
-    if (values.releaseOption->count() > 0 && *words.mode != "precise") {
-        return "--release requires precise mode";
+    const std::pair<const CLI::Option*, std::string> preciseOnly[] = {
+        {values.releaseOption, "--release"},
+        {values.includeGeneratedOption, "--include-generated"}};
+    for (const auto& [option, name] : preciseOnly) {
+        if (option->count() > 0 && *words.mode != "precise") {
+            return name + " requires precise mode";
+        }
     }
     // Java has read runs of "///" comments as doc comments since release 23.
     options.run.markdownDocComments = values.releaseOption->count() == 0 || values.release >= 23;

@@ -24,15 +24,16 @@ using test::WriteFile;
 const std::string kProgram = QUILLMARK_BATCH;
 
 // Files with every kind of line end, a last line without one, what careful mode leaves out,
-// names git quotes, names with a space or a tab, and files with nothing to comment.
+// names git quotes, names with a space or a tab, files with nothing to comment, and files that
+// precise mode documents only at a wider level than its default.
 const std::vector<std::pair<std::string, std::string>> kTree = {
-    {"A.java", "class A {\n    int x;\n    void f(int a) {}\n}\n"},
-    {"CrLf.java", "class B {\r\n  int y;\r\n}\r\n"},
-    {"Mixed.java", "// m\rclass C {\r\n int z;\n}"},
+    {"A.java", "public class A {\n    protected int x;\n    void f(int a) {}\n}\n"},
+    {"CrLf.java", "public class B {\r\n  public int y;\r\n}\r\n"},
+    {"Mixed.java", "// m\rpublic class C {\r\n protected int z;\n}"},
     {"sub/Careful.java", "/** Doc. */\nclass D {\n/* int x;\nint y; */\n  String s = \"{\";\n}\n"},
     {"sub/\xc3\x9c b.java", "class E {\n  int f() { return 1; }\n}\n"},
     {"sub dir/S p.java", "class S {\n  int s;\n}\n"},
-    {"sub/T\tab.java", "class T {\n}\n"},
+    {"sub/T\tab.java", "public class T {\n}\n"},
     {"sub/Nothing.java", "// nothing to comment\n"},
     {"Empty.java", ""},
 };
@@ -128,7 +129,7 @@ TEST(BatchDiff, PreciseNamesAFileItCannotReadAndLeavesItOut) {
     TTempDir dir;
     for (const char* copy : {"run", "git"}) {
         std::filesystem::create_directory(dir / copy);
-        WriteFile(dir / copy + "/A.java", "class A {\n    int x;\n}\n");
+        WriteFile(dir / copy + "/A.java", "public class A {\n    int x;\n}\n");
         WriteFile(dir / copy + "/Bad.java", "class Bad {\n    void f( {\n}\n");
     }
     const std::string before = Contents(dir / "git");
@@ -191,9 +192,9 @@ TEST(BatchDiff, LinksShowUnderTheNamesTheRunWrites) {
     for (const char* copy : {"run", "git", "patch"}) {
         const std::string root = dir / copy;
         std::filesystem::create_directories(root + "/sub");
-        WriteFile(root + "/Target.java", "class T {\n}\n");
+        WriteFile(root + "/Target.java", "public class T {\n}\n");
         ASSERT_EQ(::symlink("Target.java", (root + "/Link.java").c_str()), 0);
-        WriteFile(root + "/sub/A.java", "class A {\n}\n");
+        WriteFile(root + "/sub/A.java", "public class A {\n}\n");
         ASSERT_EQ(::link((root + "/sub/A.java").c_str(), (root + "/B.java").c_str()), 0);
     }
     const auto diff = RunProgram(kProgram, {"--diff", "--keep-line-ends", dir / "git"});
@@ -218,7 +219,7 @@ TEST(BatchDiff, ALinkOutOfTheTreeShowsUnderItsOwnName) {
     TTempDir dir;
     std::filesystem::create_directories(dir / "outside");
     std::filesystem::create_directories(dir / "root");
-    WriteFile(dir / "outside/O.java", "class O {\n}\n");
+    WriteFile(dir / "outside/O.java", "public class O {\n}\n");
     ASSERT_EQ(::symlink((dir / "outside/O.java").c_str(), (dir / "root/Out.java").c_str()), 0);
     const auto diff = RunProgram(kProgram, {"--diff", "--keep-line-ends", dir / "root"});
     ASSERT_EQ(diff.exitCode, 0) << diff.err;
@@ -232,8 +233,8 @@ TEST(BatchDiff, AFileNamedAlsoThroughALinkShowsOnce) {
     TTempDir dir;
     std::filesystem::create_directories(dir / "sub");
     std::filesystem::create_directories(dir / "out");
-    WriteFile(dir / "Target.java", "class T {\n}\n");
-    WriteFile(dir / "out/O.java", "class O {\n}\n");
+    WriteFile(dir / "Target.java", "public class T {\n}\n");
+    WriteFile(dir / "out/O.java", "public class O {\n}\n");
     ASSERT_EQ(::symlink("Target.java", (dir / "Link.java").c_str()), 0);
     ASSERT_EQ(::symlink("../out/O.java", (dir / "sub/Out.java").c_str()), 0);
     const std::vector<std::string> operands = {"Link.java", "Target.java", "sub/Out.java",
@@ -260,7 +261,7 @@ TEST(BatchDiff, AFileNamedAlsoThroughALinkShowsOnce) {
 TEST(BatchDiff, AFileThatIsNotTextIsNamedAndLeftAlone) {
     TTempDir dir;
     const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
-    WriteFile(dir / "A.java", "class A {\n}\n");
+    WriteFile(dir / "A.java", "public class A {\n}\n");
     WriteFile(dir / "I.png", png);
     const std::string skipped = "quillmark-batch: Skipped " + (dir / "I.png") + ": not text\n";
     const auto diff = RunProgram(kProgram, {"--diff", "--type", "*.*", dir.Path()});

@@ -27,7 +27,8 @@ using test::WriteFile;
 namespace fs = std::filesystem;
 
 const std::string kProgram = QUILLMARK_BATCH;
-const std::string kClass = "class A {\nint x;\n}\n";
+// Public and protected, so that precise mode documents both at its default level.
+const std::string kClass = "public class A {\nprotected int x;\n}\n";
 
 // Runs the companion in folder cwd, with the environment's variables set as given
 // ("NAME=value"), through env(1): no shell.

@@ -29,12 +29,14 @@ using test::WindowPass;
 using test::WriteFile;
 
 const std::string kProgram = QUILLMARK_BATCH;
-const std::string kClass = "class A {\nint x;\n}\n";
+// Public and protected, so that precise mode documents both at its default level.
+const std::string kClass = "public class A {\nprotected int x;\n}\n";
 const std::string kTryHelp = "Try 'quillmark-batch --help'.\n";
 
 std::string Commented(const std::string& author, const std::string& version) {
     return "/**\r\n * \r\n * \r\n * @author " + author + "\r\n * @version " + version +
-           "\r\n */\r\nclass A {\r\n\r\n    /**\r\n     * \r\n     */\r\nint x;\r\n}\r\n";
+           "\r\n */\r\npublic class A {\r\n\r\n    /**\r\n     * \r\n     */\r\nprotected int "
+           "x;\r\n}\r\n";
 }
 
 // A tree of three Java files and one other file, in run order B, Z, sub/C.
@@ -61,14 +63,17 @@ TEST_F(Batch, RewritesTheTreeAndSaysSo) {
     EXPECT_EQ(result.out, "");
 }
 
-// The defaults are precise mode, each file's own line ends, and the window's texts.
+// The defaults are precise mode down to protected members, each file's own line ends, and the
+// window's texts.
 TEST_F(Batch, DefaultsAndTypeMask) {
+    WriteFile(dir / "notes.txt", "public class A {\nprotected int x;\nint y;\n}\n");
     const auto result = RunProgram(
         kProgram, {"--yes", "--quiet", "--author", "Vorlenko", "--type", "*.txt", dir.Path()});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ReadFile(dir / "notes.txt"), "/**\n *\n * @author Vorlenko\n * @version 0.1.0\n */\n"
-                                           "class A {\n/**\n *\n */\nint x;\n}\n");
+                                           "public class A {\n/**\n *\n */\nprotected int x;\n"
+                                           "int y;\n}\n");
     EXPECT_EQ(ReadFile(dir / "B.java"), kClass);
 }
 
@@ -524,6 +529,7 @@ TEST(BatchCommandLine, WrongCommandLinesAreRefused) {
          "--level: Public not in {public,protected,package,private}"},
         {{"--mode", "careful", "--level", "public"}, "--level requires precise mode"},
         {{"--careful", "--level", "public"}, "--level requires precise mode"},
+        {{"--mode", "classic", "--include-generated"}, "--include-generated requires precise mode"},
         {{"--mode", "careful", "--careful"}, "--mode excludes --careful"},
         {{"--mode", "fancy"}, "--mode: fancy not in {precise,careful,classic}"},
         {{"--level="}, "--level:  not in {public,protected,package,private}"},

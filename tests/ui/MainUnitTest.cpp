@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(Texts(MainForm->PreciseLevelMenu->actions()),
                  QStringList({"P&ublic", "P&rotected", "P&ackage", "Pr&ivate"}));
         QVERIFY(MainForm->PreciseLevelMenu->menuAction()->isEnabled());
-        const QList<QAction*> checked{MainForm->PreciseModeItem, MainForm->PrivateLevelItem};
+        const QList<QAction*> checked{MainForm->PreciseModeItem, MainForm->ProtectedLevelItem};
         for (QActionGroup* group : {MainForm->ModeGroup, MainForm->LevelGroup}) {
             QVERIFY(group->isExclusive());
             QVERIFY(checked.contains(group->checkedAction()));
@@ -397,9 +397,9 @@ private slots:
         QTest::addColumn<int>("levelKey");
         QTest::addColumn<int>("documented");
         QTest::newRow("public") << int(Qt::Key_U) << 1;
-        QTest::newRow("protected") << int(Qt::Key_R) << 2;
+        QTest::newRow("protected, the level at start") << int(Qt::Key_unknown) << 2;
         QTest::newRow("package") << int(Qt::Key_A) << 3;
-        QTest::newRow("private, the level at start") << int(Qt::Key_unknown) << 4;
+        QTest::newRow("private") << int(Qt::Key_I) << 4;
     }
     void preciseModeAtEachLevel() {
         QFETCH(int, levelKey);
@@ -432,6 +432,23 @@ private slots:
         const QByteArray classComment = "/**\n *\n * @author Vorlenko\n * @version 0.1.0\n */\n";
         QCOMPARE(QByteArray::fromStdString(ReadFile(bed_.Dir() / "A.java")),
                  text(classComment, documented));
+    }
+
+    // In precise mode the window passes over the files that declare themselves generated, and
+    // counts them.
+    void preciseModePassesOverGeneratedFiles() {
+        const std::string generated = "// DO NOT EDIT\npublic class G {}\n";
+        WriteFile(bed_.Dir() / "A.java", "public class A {}\n");
+        WriteFile(bed_.Dir() / "G.java", generated);
+        MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
+        ChooseOption(Qt::Key_P);
+        QVERIFY(!QTest::currentTestFailed());
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
+        QCOMPARE(MainForm->StatusLine->WholeText(),
+                 QString("1 file rewritten; 1 comment added; 1 generated file passed over"));
+        QCOMPARE(QByteArray::fromStdString(ReadFile(bed_.Dir() / "G.java")),
+                 QByteArray::fromStdString(generated));
     }
 
     // What Make does before it asks: a root that names no folder, and in careful or precise mode
@@ -557,8 +574,10 @@ private slots:
                                     "or strings, 0 already documented)"
                                  << false;
         QTest::newRow("not all read as Java")
-            << QStringList{"A.java", "!B.java"} << "PreciseModeItem" << 0 << ""
-            << "1 file rewritten; 2 comments added; 1 file not read as Java" << true;
+            << QStringList{"A.java", "!B.java"} << "PreciseModeItem" << 0
+            << ""
+            // The class and its member are package-private, below the level at start.
+            << "1 file rewritten; 0 comments added; 1 file not read as Java" << true;
     }
     void theStatusBarTellsTheOutcome() {
         QFETCH(QStringList, files);

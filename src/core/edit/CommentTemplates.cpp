@@ -3,6 +3,7 @@
 #include "core/text/ByteClasses.h"
 #include "core/text/Lines.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quillmark {
@@ -13,29 +14,56 @@ constexpr std::string_view kMethodCommentHead = "    /**\r\n     * \r\n     * \r
 constexpr std::string_view kReturnLine = "     * @return    \r\n";
 constexpr std::string_view kCommentEnd = "     */\r\n";
 
+// A backslash as javac reads it in a unicode escape of its own, which starts no further escape.
+constexpr std::string_view kEscapedBackslash = "\\u005c";
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether the backslash at i, one that may start a unicode escape, is followed by one or more
+// "u" and then not by four hex digits.
+bool UnfinishedEscapeAt(std::string_view text, std::size_t i) {
+    std::size_t digits = i + 1;
+    while (digits < text.size() && text[digits] == 'u') {
+        ++digits;
+    }
+    if (digits == i + 1) {
+        return false;
+    }
+    const std::string_view hex = text.substr(digits, 4);
+    return hex.size() < 4 || !std::all_of(hex.begin(), hex.end(), IsHexDigit);
+}
+
 } // namespace
 
-std::string OnOneLine(std::string_view text) {
+std::string CommentText(std::string_view text) {
     std::string result;
     result.reserve(text.size());
+    // Backslashes met in a row just before i.
+    std::size_t backslashes = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsLineEnd(text[i])) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        const char c = text[i];
+        if (IsLineEnd(c)) {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
                 ++i;
             }
             result += ' ';
+        } else if (c == '\\' && backslashes % 2 == 0 && UnfinishedEscapeAt(text, i)) {
+            result += kEscapedBackslash;
         } else {
-            result += text[i];
+            result += c;
         }
+        backslashes = c == '\\' ? backslashes + 1 : 0;
     }
     return result;
 }
 
 std::string ClassHeader(std::string_view author, std::string_view version) {
     std::string header = "/**\r\n * \r\n * \r\n * @author ";
-    header += OnOneLine(author);
+    header += CommentText(author);
     header += "\r\n * @version ";
-    header += OnOneLine(version);
+    header += CommentText(version);
     header += "\r\n */\r\n";
     return header;
 }

@@ -7,9 +7,13 @@
 
 namespace quillmark {
 
-// A line break inside an author or version text would break the joined form of the document:
-// each one (CR LF, CR or LF) becomes one space.
-std::string OnOneLine(std::string_view text);
+// An author or version text as it goes into a comment. A line break would break the joined form
+// of the document: each one (CR LF, CR or LF) becomes one space. A backslash that javac takes for
+// the start of a unicode escape (one preceded by an even number of backslashes and followed by
+// a "u") without the four hex digits after its "u"s fails the compilation wherever it stands: it
+// is written as the escape u005c after a backslash, which javac reads as that backslash. Every
+// other byte stays as it is.
+std::string CommentText(std::string_view text);
 
 // The class comment with the author and the version, at column 0.
 std::string ClassHeader(std::string_view author, std::string_view version);

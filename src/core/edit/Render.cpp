@@ -33,33 +33,37 @@ class TInputEditBuilder {
 public:
     TInputEditBuilder(std::string_view input, const TEditPlan& plan, TLineEndMode mode,
                       const TByteEditSink& sink)
-        : FInput(input), FPlan(plan), FMode(mode),
-          FLineEnd(mode == TLineEndMode::Keep ? FirstLineEnd(input) : kCrLf), FSink(sink) {}
+        : FInput(input), FPlan(plan), FMode(mode), FSink(sink) {}
 
     void Build() {
         std::size_t joined = 0;
+        // The line end of the last line walked that has one; LF before the first.
+        std::string_view lastLineEnd = "\n";
         for (std::size_t from = 0; from < FInput.size();) {
-            AtLineStart(joined, from);
             const std::size_t lineEnd = LineEndFrom(FInput, from);
             const std::size_t past = PastLineEnd(FInput, lineEnd);
-            if (!FReplacing && FMode == TLineEndMode::CrLf &&
-                FInput.substr(lineEnd, past - lineEnd) != kCrLf) {
+            const std::string_view ending = FInput.substr(lineEnd, past - lineEnd);
+            // Lines put in before a line take its line end; before a last line without one,
+            // the line end of the line before.
+            AtLineStart(joined, from, ending.empty() ? lastLineEnd : ending);
+            if (!FReplacing && FMode == TLineEndMode::CrLf && ending != kCrLf) {
                 TByteEdit crLf{lineEnd, past, std::string(kCrLf)};
                 FSink(crLf);
             }
+            lastLineEnd = ending.empty() ? lastLineEnd : ending;
             joined += lineEnd - from + kCrLf.size();
             from = past;
         }
-        AtLineStart(joined, FInput.size());
+        AtLineStart(joined, FInput.size(), lastLineEnd);
         assert(FNext == FPlan.Edits().size()); // every edit lies on line starts
         assert(!FReplacing);
     }
 
 private:
     // At the input's offset at, which the joined offset joined stands for: ends the replacement
-    // that ends there, then begins the edits that start there. Edits at one place share one
-    // byte edit.
-    void AtLineStart(std::size_t joined, std::size_t at) {
+    // that ends there, then begins the edits that start there, their lines ended as keptLineEnd
+    // in the kept form. Edits at one place share one byte edit.
+    void AtLineStart(std::size_t joined, std::size_t at, std::string_view keptLineEnd) {
         if (FReplacing && FReplacement.end == joined) {
             FReplacement.end = at;
             FReplacing = false;
@@ -70,11 +74,12 @@ private:
             return;
         }
         TByteEdit edit{at, at, {}};
+        const std::string_view lineEnd = FMode == TLineEndMode::Keep ? keptLineEnd : kCrLf;
         const bool afterLoneCr = at > 0 && FInput[at - 1] == '\r' && FMode == TLineEndMode::Keep;
         for (bool first = true; FNext < edits.size() && edits[FNext].start == joined;
              first = false) {
             const TLineEdit& next = edits[FNext++];
-            AppendInLineEnds(edit.text, FPlan.LinesOf(next), FLineEnd, afterLoneCr && first);
+            AppendInLineEnds(edit.text, FPlan.LinesOf(next), lineEnd, afterLoneCr && first);
             if (!next.IsInsertion()) {
                 // Its end is in joined offsets until the walk reaches it.
                 edit.end = next.end;
@@ -89,7 +94,6 @@ private:
     std::string_view FInput;
     const TEditPlan& FPlan;
     const TLineEndMode FMode;
-    const std::string_view FLineEnd;
     const TByteEditSink& FSink;
     // The replacement whose end the walk has not reached yet.
     TByteEdit FReplacement;
@@ -111,14 +115,6 @@ std::string RenderJoined(std::string_view joined, const TEditPlan& plan) {
     }
     output.append(joined.substr(copied));
     return output;
-}
-
-std::string_view FirstLineEnd(std::string_view input) {
-    const std::size_t at = LineEndFrom(input, 0);
-    if (at == input.size()) {
-        return "\n";
-    }
-    return input.substr(at, PastLineEnd(input, at) - at);
 }
 
 void ForEachInputEdit(std::string_view input, const TEditPlan& plan, TLineEndMode mode,

@@ -26,13 +26,11 @@ struct TByteEdit {
 // The joined text with the plan's edits made: the CR LF form of the rewrite.
 std::string RenderJoined(std::string_view joined, const TEditPlan& plan);
 
-// The line end that lines put in the kept form end with: the input's first line end, LF when it
-// has none.
-std::string_view FirstLineEnd(std::string_view input);
-
 // The edits that turn the input into its rewrite, in order and none overlapping, from the plan
 // of its joined text. Keep: each edit on the input's lines that the joined lines stand for, its
-// CR LF made the input's first line end. CrLf: the same edits, and every line end outside them
+// CR LF made the line end of the input's line it goes before (or replaces the first of); before
+// a last line without a line end, or at the end, the line end of the line before; LF in a text
+// without any. CrLf: the same edits, and every line end outside them
 // that is not CR LF made CR LF (also after a last line without one).
 std::vector<TByteEdit> InputEdits(std::string_view input, const TEditPlan& plan, TLineEndMode mode);
 

@@ -47,12 +47,17 @@ std::string_view LeadingBlanks(std::string_view text, std::size_t lineStart) {
     return text.substr(lineStart, end - lineStart);
 }
 
-// The skeleton a declaration asks for, at its indentation.
+// The skeleton a declaration asks for, at its indentation. A top-level type names its author
+// and version first; a nested one belongs to the same author and version and names neither.
 void WriteSkeleton(TSkeletonLines& lines, const TDeclaration& declaration, std::string_view author,
                    std::string_view version) {
     const bool type = IsType(declaration.kind);
     const bool callable = declaration.kind == TDeclarationKind::Method ||
                           declaration.kind == TDeclarationKind::Constructor;
+    if (type && declaration.depth == 0) {
+        lines.Tag("@author", author);
+        lines.Tag("@version", version);
+    }
     if (type || callable) {
         for (const std::string& name : declaration.typeParameters) {
             lines.TypeParameterTag(name);
@@ -62,10 +67,6 @@ void WriteSkeleton(TSkeletonLines& lines, const TDeclaration& declaration, std::
         for (const std::string& name : declaration.parameters) {
             lines.Tag("@param", name);
         }
-    }
-    if (type) {
-        lines.Tag("@author", author);
-        lines.Tag("@version", version);
     }
     if ((declaration.kind == TDeclarationKind::Method && !declaration.returnsVoid) ||
         declaration.kind == TDeclarationKind::AnnotationElement) {
@@ -86,19 +87,21 @@ TPreciseCounts& TPreciseCounts::operator+=(const TPreciseCounts& other) {
     tagsAdded += other.tagsAdded;
     staleTags += other.staleTags;
     incomplete += other.incomplete;
+    generated += other.generated;
     sharedLine += other.sharedLine;
     return *this;
 }
 
 TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view author,
                                     std::string_view version, java::TAccessLevel level,
-                                    TEditPlan& plan, bool packageInfo) {
-    return TPrecisePlanner().Plan(text, author, version, level, plan, packageInfo);
+                                    TEditPlan& plan, bool packageInfo, bool passOverGenerated) {
+    return TPrecisePlanner().Plan(text, author, version, level, plan, packageInfo,
+                                  passOverGenerated);
 }
 
 TPreciseOutcome TPrecisePlanner::Plan(std::string_view text, std::string_view author,
                                       std::string_view version, java::TAccessLevel level,
-                                      TEditPlan& plan, bool packageInfo) {
+                                      TEditPlan& plan, bool packageInfo, bool passOverGenerated) {
     TPreciseOutcome outcome;
     java::TReadOptions options;
     options.markdownDocComments = FMarkdownDocComments;
@@ -108,8 +111,13 @@ TPreciseOutcome TPrecisePlanner::Plan(std::string_view text, std::string_view au
         outcome.errorLine = read.errorLine;
         return outcome;
     }
-    const std::string oneLineAuthor = OnOneLine(author);
-    const std::string oneLineVersion = OnOneLine(version);
+    // Comments in a generated file would be gone with its next generation.
+    if (passOverGenerated && FGenerated.Generated(text, read)) {
+        outcome.counts.generated = 1;
+        return outcome;
+    }
+    const std::string oneLineAuthor = CommentText(author);
+    const std::string oneLineVersion = CommentText(version);
     const auto planFor = [&](const TDeclaration& declaration) {
         if (!Wanted(declaration, level)) {
             return;

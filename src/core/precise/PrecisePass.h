@@ -6,6 +6,7 @@
 #include "core/edit/EditPlan.h"
 #include "core/java/JavaDeclarations.h"
 #include "core/precise/CommentCompletion.h"
+#include "core/precise/GeneratedSource.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,8 @@ struct TPreciseCounts {
     std::uint64_t staleTags = 0;
     // Doc comments that lack tags but leave no whole line to put them on.
     std::uint64_t incomplete = 0;
+    // Files passed over as generated: nothing was planned for them.
+    std::uint64_t generated = 0;
 
     TPreciseCounts& operator+=(const TPreciseCounts& other);
     bool operator==(const TPreciseCounts&) const = default;
@@ -47,9 +50,12 @@ struct TPreciseOutcome {
 // line. The class comment carries author and version, each on one line. A declaration at the
 // level that has a doc comment gets the tags it lacks (TCommentCompleter). The text of a
 // package-info.java (packageInfo) has its package declaration documented too, at every level.
+// With passOverGenerated, a text that declares itself generated (TGeneratedSourceCheck) gets
+// nothing and is counted as generated.
 TPreciseOutcome PlanPreciseComments(std::string_view text, std::string_view author,
                                     std::string_view version, java::TAccessLevel level,
-                                    TEditPlan& plan, bool packageInfo = false);
+                                    TEditPlan& plan, bool packageInfo = false,
+                                    bool passOverGenerated = false);
 
 // Plans one text after another as PlanPreciseComments does, keeping the room of the reader's
 // declarations and of the completer's buffers from one text to the next. A copy starts with
@@ -67,7 +73,8 @@ public:
     }
 
     TPreciseOutcome Plan(std::string_view text, std::string_view author, std::string_view version,
-                         java::TAccessLevel level, TEditPlan& plan, bool packageInfo = false);
+                         java::TAccessLevel level, TEditPlan& plan, bool packageInfo = false,
+                         bool passOverGenerated = false);
 
 private:
     bool FMarkdownDocComments;
@@ -75,6 +82,7 @@ private:
     TCommentCompleter FCompleter;
     // A skeleton's indentation when the line's has to lose its form feeds.
     std::string FIndent;
+    TGeneratedSourceCheck FGenerated;
 };
 
 } // namespace quillmark

@@ -37,7 +37,8 @@ std::vector<TFile> TLoadThread::InListOrder(const std::vector<TFile>& files) con
 TLoadThread::TLoadThread(const TRunSettings& settings)
     : FRoot(settings.root), FMask(settings.mask), FAuthor(settings.author),
       FVersion(settings.version), FCommentMode(settings.mode), FLevel(settings.level),
-      FMarkdownDocComments(settings.markdownDocComments), FLineEnds(settings.lineEnds),
+      FMarkdownDocComments(settings.markdownDocComments),
+      FIncludeGenerated(settings.includeGenerated), FLineEnds(settings.lineEnds),
       FJobs(CheckedJobs(settings.jobs)), FGoOnAfterFailure(settings.goOnAfterFailure) {}
 
 TLoadThread::TLoadThread(const TRunSettings& settings, TRunFiles files) : TLoadThread(settings) {
@@ -107,7 +108,7 @@ void TLoadThread::Execute() {
     // number of jobs asked for.
     const std::size_t workers = std::max<std::size_t>(1, std::min(FJobs, FFiles.Count()));
     FRewriters.assign(workers, TFileRewriter(FAuthor, FVersion, FCommentMode, FLineEnds, FLevel,
-                                             FMarkdownDocComments));
+                                             FMarkdownDocComments, FIncludeGenerated));
     const TJobsOutcome outcome = RunJobs(
         FFiles.Count(), FJobs, [this] { return Terminated(); },
         [this](std::size_t entry, std::size_t worker) {

@@ -124,6 +124,7 @@ private:
     const TCommentMode FCommentMode;
     const java::TAccessLevel FLevel;
     const bool FMarkdownDocComments;
+    const bool FIncludeGenerated;
     const TLineEndMode FLineEnds;
     const std::size_t FJobs;
     const bool FGoOnAfterFailure;

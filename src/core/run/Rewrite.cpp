@@ -45,8 +45,9 @@ void RewriteFile(const std::string& fileName, TRewrittenFiles* rewritten,
 
 TFileRewriter::TFileRewriter(std::string_view author, std::string_view version, TCommentMode mode,
                              TLineEndMode lineEnds, java::TAccessLevel level,
-                             bool markdownDocComments)
-    : FAuthor(author), FVersion(version), FMode(mode), FLevel(level), FLineEnds(lineEnds),
+                             bool markdownDocComments, bool includeGenerated)
+    : FAuthor(author), FVersion(version), FMode(mode), FLevel(level),
+      FIncludeGenerated(includeGenerated), FLineEnds(lineEnds),
       FPrecisePlanner(markdownDocComments) {}
 
 namespace {
@@ -85,7 +86,7 @@ TRewrite TFileRewriter::Rewrite(std::string input, std::string_view fileName) {
     if (FMode == TCommentMode::Precise) {
         const TPreciseOutcome outcome =
             FPrecisePlanner.Plan(document.Text(), FAuthor, FVersion, FLevel, rewrite.plan,
-                                 NamedAs(fileName, "package-info.java"));
+                                 NamedAs(fileName, "package-info.java"), !FIncludeGenerated);
         if (!outcome.read) {
             // A file the reader cannot follow is not guessed at: it stays as it is.
             rewrite.unreadableLine = outcome.errorLine;
@@ -93,6 +94,10 @@ TRewrite TFileRewriter::Rewrite(std::string input, std::string_view fileName) {
         }
         rewrite.precise = outcome.counts;
         FPrecise += outcome.counts;
+        if (outcome.counts.generated > 0) {
+            rewrite.generated = true;
+            return rewrite;
+        }
     } else {
         const TLeftOutCounts before = FCareful.LeftOut();
         PlanDocComments(document.Text(), FAuthor, FVersion, rewrite.plan,
@@ -139,7 +144,7 @@ TFileOutcome ProcessFile(const std::string& fileName, TFileRewriter& rewriter,
         outcome.unreadableLine = rewrite.unreadableLine;
         outcome.staleTags = rewrite.precise.staleTags;
         outcome.notText = rewrite.notText;
-        if (rewrite.unreadableLine || rewrite.notText) {
+        if (rewrite.unreadableLine || rewrite.notText || rewrite.generated) {
             return;
         }
         // CR LF line ends keep their old habit of saving every file; kept line ends leave an

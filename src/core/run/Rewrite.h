@@ -17,8 +17,8 @@
 namespace quillmark {
 
 struct TRewrite {
-    // The rewritten file; empty when the file was not read as Java (unreadableLine) or is not
-    // text (notText).
+    // The rewritten file; empty when the file was not read as Java (unreadableLine), is not
+    // text (notText) or was passed over as generated (generated).
     std::string output;
     // The length of the UTF-8 byte-order mark that leads the input (0 or 3). The passes read the
     // text after it, and it stays the output's first bytes.
@@ -39,6 +39,8 @@ struct TRewrite {
     // The input holds a NUL byte near its head: it is no source text, and nothing is to be
     // written to it.
     bool notText = false;
+    // Precise mode: the input declares itself generated, and nothing is to be written to it.
+    bool generated = false;
 };
 
 // What the rewrite of a file found: what precise mode could not read or saw amiss, and bytes that
@@ -76,10 +78,10 @@ class TFileRewriter {
 public:
     TFileRewriter(std::string_view author, std::string_view version, TCommentMode mode,
                   TLineEndMode lineEnds, java::TAccessLevel level = java::TAccessLevel::Private,
-                  bool markdownDocComments = true);
+                  bool markdownDocComments = true, bool includeGenerated = false);
     explicit TFileRewriter(const TRunSettings& settings)
         : TFileRewriter(settings.author, settings.version, settings.mode, settings.lineEnds,
-                        settings.level, settings.markdownDocComments) {}
+                        settings.level, settings.markdownDocComments, settings.includeGenerated) {}
 
     // The rewrite of input, which it takes over; fileName, when given, names the file it came
     // from (precise mode documents the package of a package-info.java).
@@ -113,6 +115,7 @@ private:
     std::string_view FVersion;
     TCommentMode FMode;
     java::TAccessLevel FLevel;
+    bool FIncludeGenerated;
     TLineEndMode FLineEnds;
     TCarefulMode FCareful;
     TPrecisePlanner FPrecisePlanner;

@@ -35,6 +35,9 @@ struct TRunSettings {
     java::TAccessLevel level = java::TAccessLevel::Private;
     // Precise mode: runs of "///" comments are doc comments (Java 23 and later).
     bool markdownDocComments = true;
+    // Precise mode: files that declare themselves generated get comments too, instead of being
+    // passed over.
+    bool includeGenerated = false;
     TLineEndMode lineEnds = TLineEndMode::CrLf;
     // The number of files rewritten at once, at least 1.
     std::size_t jobs = 1;

@@ -26,6 +26,9 @@ std::string PreciseText(const TPreciseCounts& precise, const std::string& firstS
     if (precise.sharedLine > 0) {
         text += "; " + std::to_string(precise.sharedLine) + " left undocumented (shares a line)";
     }
+    if (precise.generated > 0) {
+        text += "; " + CountOf(precise.generated, "generated file") + " passed over";
+    }
     return text;
 }
 
@@ -40,6 +43,11 @@ std::string ModeText(const TLoadThread& worker, TCommentMode mode) {
         break;
     }
     return {};
+}
+
+// The files done but passed over as generated: done, though neither rewritten nor documented.
+std::size_t GeneratedFiles(const TLoadThread& worker, TCommentMode mode) {
+    return mode == TCommentMode::Precise ? worker.Precise().generated : 0;
 }
 
 // "1 file damaged; " when a save left files neither old nor new, else nothing.
@@ -101,12 +109,14 @@ TRunSummary SummarizeFiles(const TLoadThread& worker, TCommentMode mode) {
     if (worker.Rewritten() + unreadable + notText < listed) {
         return {TRunEnd::Stopped, StoppedText(rewritten, listed) + modeText};
     }
+    const std::string rewrittenText =
+        FilesText(rewritten - GeneratedFiles(worker, mode)) + " rewritten" + modeText;
     const std::string skippedText = notText > 0 ? "; " + NotTextSkippedText(notText) : "";
     if (unreadable > 0) {
-        return {TRunEnd::NotAllRead, FilesText(rewritten) + " rewritten" + modeText + "; " +
-                                         FilesText(unreadable) + " not read as Java" + skippedText};
+        return {TRunEnd::NotAllRead,
+                rewrittenText + "; " + FilesText(unreadable) + " not read as Java" + skippedText};
     }
-    return {TRunEnd::Done, FilesText(rewritten) + " rewritten" + modeText + skippedText};
+    return {TRunEnd::Done, rewrittenText + skippedText};
 }
 
 // The companion's words for how the run's files ended, whatever became of its folders.
@@ -115,8 +125,9 @@ TRunSummary SummarizeBatchFiles(const TLoadThread& worker, TCommentMode mode) {
     const std::size_t rewritten = worker.Rewritten();
     const std::size_t changed = worker.Changed();
     std::string text = FilesText(changed) + " changed";
-    if (rewritten > changed) {
-        text += ", " + std::to_string(rewritten - changed) + " already documented";
+    if (const std::size_t documented = rewritten - changed - GeneratedFiles(worker, mode);
+        documented > 0) {
+        text += ", " + std::to_string(documented) + " already documented";
     }
     if (worker.FatalException()) {
         return {TRunEnd::Failed, text + "; " + DamagedText(worker) +

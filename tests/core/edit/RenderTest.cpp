@@ -63,13 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
                   Header("\n") + Field("\n") + "class A {int x;}"},
         TKeepCase{"last line without its end", "class A {\r\nint x;}",
                   Header("\r\n") + "class A {\r\n" + Field("\r\n") + "int x;}"},
-        // The first line end decides, whatever the others are.
+        // Lines put in end as the line they go before does, whatever the others do.
         TKeepCase{"mixed", "class A {\r\nint x;\nint y;\r}\n\r",
-                  Header("\r\n") + "class A {\r\n" + Field("\r\n") + "int x;\n" + Field("\r\n") +
+                  Header("\r\n") + "class A {\r\n" + Field("\n") + "int x;\n" + Field("\r") +
                       "int y;\r}\n\r"},
+        TKeepCase{"a first line ended by a lone CR, the rest by CR LF",
+                  "/* Generated */\r\r\nclass A {\r\nint x;\r\n}\r\n",
+                  "/* Generated */\r\r\n" + Header("\r\n") + "class A {\r\n" + Field("\r\n") +
+                      "int x;\r\n}\r\n"},
         // An LF right after a lone CR would make the two one line end.
         TKeepCase{"field after a lone CR in an LF file", "class A {\nint y;\rint x;\n}\n",
-                  Header("\n") + "class A {\n" + Field("\n") + "int y;\r" +
+                  Header("\n") + "class A {\n" + Field("\r") + "int y;\r" +
                       "\r\n    /**\n     * \n     */\n" + "int x;\n}\n"}),
     test::TCaseName());
 

@@ -79,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A lone CR stays inside the line that an LF ends.
         TDiffCase{"kept lone CR inside a line", "class A {\nint y;\rint x;\n}\n",
                   TLineEndMode::Keep,
-                  "--- a/A.java\n+++ b/A.java\n@@ -1,3 +1,17 @@\n" + kHeaderLf +
-                      " class A {\n-int y;\rint x;\n+\n+    /**\n+     * \n+     */\n"
-                      "+int y;\r\r\n+    /**\n+     * \n+     */\n+int x;\n }\n"}),
+                  "--- a/A.java\n+++ b/A.java\n@@ -1,3 +1,13 @@\n" + kHeaderLf +
+                      " class A {\n-int y;\rint x;\n+\r    /**\r     * \r     */\rint y;\r\r\n"
+                      "+    /**\n+     * \n+     */\n+int x;\n }\n"}),
     test::TCaseName());
 
 TEST(UnifiedDiff, QuotesTheHeadersNames) {

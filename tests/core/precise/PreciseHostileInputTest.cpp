@@ -66,12 +66,26 @@ std::vector<std::size_t> LineStarts(std::string_view input) {
     return starts;
 }
 
-// The input with each edit's lines put in before its line, their CR LF made the input's first
-// line end: what the kept form of a rewrite that only inserts whole lines must be.
+// The line end of the line that starts at the line start at (CR, LF or CR LF), else of the
+// nearest line before it that has one, else LF.
+std::string_view LineEndFor(std::string_view input, std::size_t at) {
+    const std::size_t end = input.find_first_of("\r\n", at);
+    if (end != std::string_view::npos) {
+        return input.substr(end, input.substr(end, 2) == "\r\n" ? 2 : 1);
+    }
+    const std::size_t last = input.find_last_of("\r\n");
+    if (last == std::string_view::npos) {
+        return "\n";
+    }
+    const bool crLf = last > 0 && input.substr(last - 1, 2) == "\r\n";
+    return crLf ? input.substr(last - 1, 2) : input.substr(last, 1);
+}
+
+// The input with each edit's lines put in before its line, their CR LF made that line's line
+// end: what the kept form of a rewrite that only inserts whole lines must be.
 std::string WithLinesInserted(std::string_view input, std::string_view joined,
                               const TEditPlan& plan) {
     const std::vector<std::size_t> inputStarts = LineStarts(input);
-    const std::string_view lineEnd = FirstLineEnd(input);
     std::string output;
     std::size_t copied = 0;
     for (const TLineEdit& edit : plan.Edits()) {
@@ -81,6 +95,7 @@ std::string WithLinesInserted(std::string_view input, std::string_view joined,
         const std::size_t at = line < inputStarts.size() ? inputStarts[line] : input.size();
         output.append(input.substr(copied, at - copied));
         copied = at;
+        const std::string_view lineEnd = LineEndFor(input, at);
         std::string lines(plan.LinesOf(edit));
         for (std::size_t end = lines.find("\r\n"); end != std::string::npos;
              end = lines.find("\r\n", end + lineEnd.size())) {

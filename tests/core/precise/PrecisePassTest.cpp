@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TPreciseCase{"class with type parameters",
                      "public class Box<T, U extends Comparable<U>> {\n}\n",
-                     "/**\n *\n * @param <T>\n * @param <U>\n * @author Ann\n * @version 1.0\n"
+                     "/**\n *\n * @author Ann\n * @version 1.0\n * @param <T>\n * @param <U>\n"
                      " */\npublic class Box<T, U extends Comparable<U>> {\n}\n",
                      {1, 0}},
         TPreciseCase{"constructor, field declaring two names, void method",
@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPreciseCase{"record with components, compact constructor and accessor",
                      "record R<V>(int a, V b) {\n    R {\n    }\n    public int a() {\n"
                      "        return a;\n    }\n}\n",
-                     "/**\n *\n * @param <V>\n * @param a\n * @param b\n * @author Ann\n"
-                     " * @version 1.0\n */\nrecord R<V>(int a, V b) {\n"
+                     "/**\n *\n * @author Ann\n * @version 1.0\n * @param <V>\n * @param a\n"
+                     " * @param b\n */\nrecord R<V>(int a, V b) {\n"
                      "    /**\n     *\n     * @param a\n     * @param b\n     */\n    R {\n    }\n"
                      "    /**\n     *\n     * @return\n     */\n    public int a() {\n"
                      "        return a;\n    }\n}\n",
@@ -198,15 +198,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "/** A. */\nclass A {\n\t/**\n\t *\n\t */\n\tint x;\n"
                      "\t  /**\n\t   *\n\t   * @param a\n\t   */\n\t  void f(int a) {}\n}\n",
                      {2, 0}},
+        // Only a top-level type names the author and the version; nested ones belong to it.
         TPreciseCase{"nested types at their own indentation",
-                     "/** A. */\nclass A {\n  /** B. */\n  class B {\n      interface C {\n"
-                     "        int m();\n      }\n  }\n}\n",
+                     "/** A. */\nclass A {\n  /** B. */\n  class B {\n      interface C<T> {\n"
+                     "        int m();\n      }\n  }\n  record D(int d) {}\n}\nclass E {}\n",
                      "/** A. */\nclass A {\n  /** B. */\n  class B {\n"
-                     "      /**\n       *\n       * @author Ann\n       * @version 1.0\n       */\n"
-                     "      interface C {\n"
+                     "      /**\n       *\n       * @param <T>\n       */\n"
+                     "      interface C<T> {\n"
                      "        /**\n         *\n         * @return\n         */\n        int m();\n"
-                     "      }\n  }\n}\n",
-                     {2, 0}},
+                     "      }\n  }\n  /**\n   *\n   * @param d\n   */\n  record D(int d) {}\n}\n"
+                     "/**\n *\n * @author Ann\n * @version 1.0\n */\nclass E {}\n",
+                     {4, 0}},
         TPreciseCase{"first line and a last line without a line end",
                      "class A {}",
                      "/**\n *\n * @author Ann\n * @version 1.0\n */\nclass A {}",
@@ -422,8 +424,8 @@ INSTANTIATE_TEST_SUITE_P(
         TUnreadableCase{"a stray bracket", "class A {\r\n  int x;\r\n  )\r\n}\r\n", 3}),
     test::TCaseName());
 
-// Lines go in with the file's first line end, and every line end of the file stays; with CR LF
-// line ends every line ends so.
+// Lines go in with the line end of the line they go before, and every line end of the file
+// stays; with CR LF line ends every line ends so.
 TEST(Precise, KeepsTheFilesLineEnds) {
     const std::string lf = "/** A. */\nclass A {\n  int x;\n}\n";
     const std::string lfOut = "/** A. */\nclass A {\n  /**\n   *\n   */\n  int x;\n}\n";
@@ -445,7 +447,11 @@ TEST(Precise, KeepsTheFilesLineEnds) {
     }
     const TRewrite mixed = test::Rewritten("/** A. */\r\nclass A {\n  int x;\r}",
                                            TCommentMode::Precise, TLineEndMode::Keep);
-    EXPECT_EQ(mixed.output, "/** A. */\r\nclass A {\n  /**\r\n   *\r\n   */\r\n  int x;\r}");
+    EXPECT_EQ(mixed.output, "/** A. */\r\nclass A {\n  /**\r   *\r   */\r  int x;\r}");
+    // At the end of a file without a final line end, the line end of the line before.
+    const TRewrite last = test::Rewritten("/** A. */\nclass A {\r\n  int x;}",
+                                          TCommentMode::Precise, TLineEndMode::Keep);
+    EXPECT_EQ(last.output, "/** A. */\nclass A {\r\n  /**\r\n   *\r\n   */\r\n  int x;}");
 }
 
 // A random class: members of every kind at random indentation and access, some documented, some
