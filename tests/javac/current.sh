@@ -75,7 +75,7 @@ judge() { # NAME FOLDER JAVAC: compiles FOLDER's files one by one into NAME.txt
 dangling() { grep -c 'dangling-doc-comments' "$work/$1.txt" || true; }
 
 cp -R "$fixtures/escaped-names" "$work/names"
-"$batch" --yes --quiet --precise --keep-line-ends "$work/names"
+"$batch" --yes --quiet --precise --level private --keep-line-ends "$work/names"
 "$javac" -encoding UTF-8 -d "$work/classes-names" "$work/names"/*.java || {
   echo "the names spelled with escapes do not compile in their tags"; exit 1; }
 grep -qF '@param \ud835\udc00' "$work/names/Names.java" || {
@@ -92,7 +92,7 @@ for options in "" "--release 17"; do
   fi
   cp -R "$work/before" "$work/$name"
   # shellcheck disable=SC2086
-  "$batch" --yes --quiet --precise --keep-line-ends $options "$work/$name"
+  "$batch" --yes --quiet --precise --level private --keep-line-ends $options "$work/$name"
   judge "before$name" "$work/before" "$compiler"
   judge "$name" "$work/$name" "$compiler"
   if grep -E -B1 -A2 'warning: no comment' "$work/$name.txt"; then

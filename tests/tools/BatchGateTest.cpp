@@ -23,7 +23,7 @@ using test::WriteFile;
 namespace fs = std::filesystem;
 
 const std::string kProgram = QUILLMARK_BATCH;
-const std::string kClass = "class A {\nint x;\n}\n";
+const std::string kClass = "public class A {\npublic int x;\n}\n";
 
 TProcessResult RunIn(const std::string& cwd, const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {"-C", cwd, kProgram};

@@ -50,6 +50,8 @@ using test::WriteFile;
 namespace {
 
 const std::string kClass = "class A {\nint x;\n}\n";
+// A class that precise mode documents at every level.
+const std::string kPublicClass = "public class A {\npublic int x;\n}\n";
 // Not Java: reading stops at line 2.
 const std::string kBroken = "class B {\n    void f( {\n}\n";
 
@@ -527,7 +529,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, box);
         QFETCH(bool, runs);
-        WriteFile(bed_.Dir() / "A.java", kClass);
+        WriteFile(bed_.Dir() / "A.java", kPublicClass);
         QVERIFY(::mkdir((bed_.Dir() / "empty").c_str(), 0755) == 0);
         root.replace("@dir", PathText(bed_.Dir().Path()));
         MainForm->RootEdit->setText(root);
@@ -546,7 +548,7 @@ private slots:
             QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         }
         QCOMPARE(!spy.Texts().isEmpty(), runs);
-        const bool rewritten = ReadFile(bed_.Dir() / "A.java") != kClass;
+        const bool rewritten = ReadFile(bed_.Dir() / "A.java") != kPublicClass;
         QCOMPARE(rewritten, runs && root == PathText(bed_.Dir().Path()));
     }
 
@@ -576,8 +578,9 @@ private slots:
         QTest::newRow("not all read as Java")
             << QStringList{"A.java", "!B.java"} << "PreciseModeItem" << 0
             << ""
-            // The class and its member are package-private, below the level at start.
-            << "1 file rewritten; 0 comments added; 1 file not read as Java" << true;
+            // The class and its member are package-private, below the level at start: the file
+            // keeps its bytes and is not counted as rewritten.
+            << "0 files rewritten; 0 comments added; 1 file not read as Java" << true;
     }
     void theStatusBarTellsTheOutcome() {
         QFETCH(QStringList, files);
@@ -629,7 +632,7 @@ private slots:
         QTest::addColumn<QString>("count");
         const QStringList classic{"--mode", "classic", "--line-ends", "crlf"};
         QTest::newRow("the window's defaults")
-            << QStringList() << QString::fromStdString(kClass) << "2 files, 16 changed lines";
+            << QStringList() << QString::fromStdString(kPublicClass) << "2 files, 16 changed lines";
         QTest::newRow("default pass, CR LF")
             << classic << QString::fromStdString(kClass) << "2 files, 32 changed lines";
         QTest::newRow("careful mode")

@@ -69,8 +69,8 @@ question_shown() {
 # Two small LF files below folder.
 make_tree() {
   mkdir -p "$1/sub"
-  printf 'class A {\nint x;\n}\n' >"$1/A.java"
-  printf 'class B {\nint y;\n}\n' >"$1/sub/B.java"
+  printf 'public class A {\npublic int x;\n}\n' >"$1/A.java"
+  printf 'public class B {\npublic int y;\n}\n' >"$1/sub/B.java"
 }
 
 # Whether the two trees hold the same bytes.

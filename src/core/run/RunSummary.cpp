@@ -109,8 +109,8 @@ TRunSummary SummarizeFiles(const TLoadThread& worker, TCommentMode mode) {
     if (worker.Rewritten() + unreadable + notText < listed) {
         return {TRunEnd::Stopped, StoppedText(rewritten, listed) + modeText};
     }
-    const std::string rewrittenText =
-        FilesText(rewritten - GeneratedFiles(worker, mode)) + " rewritten" + modeText;
+    // A generated file passed over is not written, so it is not among the changed ones.
+    const std::string rewrittenText = FilesText(rewritten) + " rewritten" + modeText;
     const std::string skippedText = notText > 0 ? "; " + NotTextSkippedText(notText) : "";
     if (unreadable > 0) {
         return {TRunEnd::NotAllRead,
