@@ -272,7 +272,7 @@ TEST(BatchEndToEndPrecise, GeneratedFilesArePassedOverAndCounted) {
 
     const auto crLf = run({"--yes", "--line-ends", "crlf", "--jobs", "1"}, dir / "G.java");
     EXPECT_EQ(crLf.exitCode, 0) << crLf.err;
-    EXPECT_EQ(crLf.err, Printed("Process 1 of 1\n0 files changed; 0 comments added; 1 generated "
+    EXPECT_EQ(crLf.err, Printed("0 files changed; 0 comments added; 1 generated "
                                 "file passed over\n"));
     const auto written = run({"--yes"}, dir.Path());
     EXPECT_EQ(written.exitCode, 0) << written.err;

@@ -800,7 +800,7 @@ private slots:
     void makeFromThePreview() {
         QFETCH(QString, road);
         QFETCH(bool, make);
-        WriteFile(bed_.Dir() / "A.java", kClass);
+        WriteFile(bed_.Dir() / "A.java", kPublicClass);
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
         const TWhenModalShows<TPreviewForm> choose(
             [&](TPreviewForm& form) { (make ? form.MakeButton : form.CloseButton)->click(); });
@@ -819,7 +819,7 @@ private slots:
             QCOMPARE(answerer.Shown().front().text,
                      QString("All files will be replaced. Continue?"));
         }
-        QCOMPARE(ReadFile(bed_.Dir() / "A.java") != kClass, make);
+        QCOMPARE(ReadFile(bed_.Dir() / "A.java") != kPublicClass, make);
     }
 
     // The preview is made on the worker behind the progress dialog, as a run is, and writes
@@ -916,12 +916,12 @@ private slots:
     // A folder that cannot be read and a file that is not text are named, with why, in the
     // warning after a run, in the status bar's tooltip and in the preview, not only counted.
     void foldersNotReadAndFilesNotTextAreNamed() {
-        WriteFile(bed_.Dir() / "A.java", kClass);
+        WriteFile(bed_.Dir() / "A.java", kPublicClass);
         const std::string binary("class Z {\0}\n", 12);
         WriteFile(bed_.Dir() / "Z.java", binary);
         const std::string locked = bed_.Dir() / "locked";
         QVERIFY(::mkdir(locked.c_str(), 0755) == 0);
-        WriteFile(locked + "/L.java", kClass);
+        WriteFile(locked + "/L.java", kPublicClass);
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
         const QString lines = "Cannot read folder " + PathText(locked) +
                               ": Permission denied\nSkipped Z.java: not text";
@@ -943,7 +943,7 @@ private slots:
                          "could not be read"));
         QVERIFY(MainForm->StatusLine->toolTip().endsWith(lines));
         QCOMPARE(ReadFile(bed_.Dir() / "Z.java"), binary);
-        QCOMPARE(ReadFile(locked + "/L.java"), kClass);
+        QCOMPARE(ReadFile(locked + "/L.java"), kPublicClass);
     }
 
     // A run that a failing file ended says why; the runs after it, complete or aborted, say
@@ -997,14 +997,14 @@ private slots:
     void unreadableFilesAreNamed() {
         QFETCH(int, unreadable);
         QFETCH(bool, failing);
-        WriteFile(bed_.Dir() / "A.java", kClass);
+        WriteFile(bed_.Dir() / "A.java", kPublicClass);
         std::vector<std::string> broken;
         for (int i = 0; i < unreadable; ++i) {
             broken.push_back(bed_.Dir() / QString::asprintf("B%02d.java", i).toStdString());
             WriteFile(broken.back(), kBroken);
         }
         const std::string last = bed_.Dir() / "C.java";
-        WriteFile(last, kClass);
+        WriteFile(last, kPublicClass);
         MainForm->RootEdit->setText(PathText(bed_.Dir().Path()));
         MainForm->PreciseModeItem->setChecked(true);
         TBoxAnswerer answerer(QMessageBox::Yes);
@@ -1037,8 +1037,8 @@ private slots:
         for (const std::string& name : broken) {
             QCOMPARE(ReadFile(name), kBroken);
         }
-        QVERIFY(ReadFile(bed_.Dir() / "A.java") != kClass);
-        QCOMPARE(ReadFile(last) != kClass, !failing);
+        QVERIFY(ReadFile(bed_.Dir() / "A.java") != kPublicClass);
+        QCOMPARE(ReadFile(last) != kPublicClass, !failing);
     }
 
     // The picker opens at the root folder under its title; its choice becomes the root folder,
@@ -1151,8 +1151,8 @@ private slots:
         const std::string generated = root + "/target/generated-sources";
         QVERIFY(::mkdir((root + "/target").c_str(), 0755) == 0);
         QVERIFY(::mkdir(generated.c_str(), 0755) == 0);
-        WriteFile(generated + "/G.java", kClass);
-        WriteFile(root + "/A.java", kClass);
+        WriteFile(generated + "/G.java", kPublicClass);
+        WriteFile(root + "/A.java", kPublicClass);
         MainForm->RootEdit->setText(PathText(root));
         QByteArray diff;
         QString count;
@@ -1170,8 +1170,8 @@ private slots:
         QTest::keyClick(MainForm->RootEdit, Qt::Key_F9);
         QCOMPARE(answerer.Shown().size(), std::size_t(1));
         QCOMPARE(MainForm->StatusLine->WholeText(), QString("1 file rewritten; 2 comments added"));
-        QVERIFY(ReadFile(root + "/A.java") != kClass);
-        QCOMPARE(ReadFile(generated + "/G.java"), kClass);
+        QVERIFY(ReadFile(root + "/A.java") != kPublicClass);
+        QCOMPARE(ReadFile(generated + "/G.java"), kPublicClass);
     }
 
     // A file whose bytes stay the same is not counted as rewritten, in the status bar as in the
@@ -1180,7 +1180,7 @@ private slots:
     void onlyChangedFilesCountAndTheSummaryIsNeverCut() {
         const std::string documented = "/**\n * D.\n */\nclass D {\n}\n";
         const std::string module = "module m {\n}\n";
-        WriteFile(bed_.Dir() / "A.java", kClass);
+        WriteFile(bed_.Dir() / "A.java", kPublicClass);
         WriteFile(bed_.Dir() / "D.java", documented);
         WriteFile(bed_.Dir() / "module-info.java", module);
         WriteFile(bed_.Dir() / "X.java", kBroken);
