@@ -114,6 +114,11 @@ std::string AbsoluteFolder(const std::string& folder) {
     if (resolved.empty() || !std::filesystem::path(resolved).is_absolute()) {
         resolved = std::filesystem::absolute(folder).lexically_normal().string();
     }
+#ifdef _WIN32
+    // A folder given with "/" between its components is the same folder: its files are named
+    // with the system's separators, as every other path of the search is.
+    std::replace(resolved.begin(), resolved.end(), '/', '\\');
+#endif
     while (resolved.size() > FirstSeparator(resolved) + 1 && IsSeparator(resolved.back())) {
         resolved.pop_back();
     }
@@ -169,9 +174,10 @@ TSettingsFile ReadSettingsFile(const std::string& path) {
     try {
         text = ReadFileBytes(path);
     } catch (const EFileError& error) {
-        throw ESettingsError(path + ": " +
-                             (error.SystemError() != 0 ? SystemErrorText(error.SystemError())
-                                                       : std::string(error.what())));
+        // A failure without the system's reason names the file itself.
+        throw ESettingsError(error.SystemError() != 0
+                                 ? path + ": " + SystemErrorText(error.SystemError())
+                                 : std::string(error.what()));
     }
     return ParseSettings(path, text);
 }

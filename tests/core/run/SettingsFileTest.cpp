@@ -97,7 +97,11 @@ TEST(SettingsFile, AFileThatCannotBeReadIsNamed) {
         ReadSettingsFile(dir / "missing.toml");
         ADD_FAILURE();
     } catch (const ESettingsError& error) {
+#ifdef _WIN32
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + dir / "missing.toml");
+#else
         EXPECT_EQ(std::string(error.what()), dir / "missing.toml" + ": No such file or directory");
+#endif
     }
 }
 
