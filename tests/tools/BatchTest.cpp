@@ -888,18 +888,41 @@ TEST_F(BatchStop, EndingSignalsNameTheFilesThatFailed) {
     EXPECT_EQ(ReadFile(Name(1)), kClass);
 }
 
+// A git ahead of the real one on the search path, whose script runs "@hang" (a sleep of ten
+// minutes that records its process) where a git would answer: a git that hangs. The search
+// path is put back when it goes.
+class THangingGit {
+public:
+    explicit THangingGit(std::string script) : FPath(std::getenv("PATH")) {
+        const std::string hang = "sleep 600 & echo $! >>\"" + FPids + "\"";
+        script.replace(script.find("@hang"), 5, hang);
+        WriteFile(FBin / "git", "#!/bin/sh\n" + script);
+        EXPECT_EQ(::chmod((FBin / "git").c_str(), 0755), 0);
+        EXPECT_EQ(::setenv("PATH", (FBin.Path() + ":" + FPath).c_str(), 1), 0);
+    }
+    ~THangingGit() { ::setenv("PATH", FPath.c_str(), 1); }
+    THangingGit(const THangingGit&) = delete;
+    THangingGit& operator=(const THangingGit&) = delete;
+
+    // Whether the last sleep it started has ended with the run.
+    bool LastHangEnded() const {
+        const std::string started = ReadFile(FPids);
+        return !started.empty() && test::ProcessGone(std::stoi(started.substr(
+                                       started.rfind('\n', started.size() - 2) + 1)));
+    }
+
+private:
+    TTempDir FBin;
+    const std::string FPids = FBin / "pids";
+    const std::string FPath;
+};
+
 // A request to end the program while the operands are listed says so and writes nothing. The
 // listing asks git which files it ignores: a git that sends the signal stops it there.
 TEST_F(BatchStop, EndingSignalsWhileListingSaySo) {
-    TTempDir bin;
-    const std::string git = bin / "git";
     // A git that hangs once it has asked for the signal: it must not outlive the run.
-    const std::string pids = bin / "pids";
-    WriteFile(git, "#!/bin/sh\ncase \" $* \" in *\" ls-files \"*) sleep 600 & echo $! >>\"" + pids +
-                       "\"; kill -$SIGNAL $PPID; wait;; esac\nexit 1\n");
-    ASSERT_EQ(::chmod(git.c_str(), 0755), 0);
-    const std::string path = std::getenv("PATH");
-    ASSERT_EQ(::setenv("PATH", (bin.Path() + ":" + path).c_str(), 1), 0);
+    const THangingGit git(
+        "case \" $* \" in *\" ls-files \"*) @hang; kill -$SIGNAL $PPID; wait;; esac\nexit 1\n");
     const struct {
         const char* signal;
         int exitCode;
@@ -911,26 +934,15 @@ TEST_F(BatchStop, EndingSignalsWhileListingSaySo) {
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.err, "Stopped while listing files.\n");
         EXPECT_EQ(ReadFile(Name(1)), kClass);
-        const std::string started = ReadFile(pids);
-        ASSERT_FALSE(started.empty());
-        EXPECT_TRUE(test::ProcessGone(
-            std::stoi(started.substr(started.rfind('\n', started.size() - 2) + 1))));
+        EXPECT_TRUE(git.LastHangEnded());
     }
     ::unsetenv("SIGNAL");
-    ::setenv("PATH", path.c_str(), 1);
 }
 
 // A git that does not tell the author in its time is ended, with what it started, and named; a
 // stop meanwhile ends it too. The source is filtered all the same, by the login name.
 TEST_F(BatchStop, AGitThatHangsOnTheAuthorIsEnded) {
-    TTempDir bin;
-    const std::string git = bin / "git";
-    const std::string pids = bin / "pids";
-    WriteFile(git, "#!/bin/sh\nsleep 600 & echo $! >>\"" + pids +
-                       "\"; [ -n \"$SIGNAL\" ] && kill -$SIGNAL $PPID; wait\n");
-    ASSERT_EQ(::chmod(git.c_str(), 0755), 0);
-    const std::string path = std::getenv("PATH");
-    ASSERT_EQ(::setenv("PATH", (bin.Path() + ":" + path).c_str(), 1), 0);
+    const THangingGit git("@hang; [ -n \"$SIGNAL\" ] && kill -$SIGNAL $PPID; wait\n");
     for (const char* signal : {"", "TERM"}) {
         SCOPED_TRACE(signal);
         ASSERT_EQ(::setenv("SIGNAL", signal, 1), 0);
@@ -944,13 +956,9 @@ TEST_F(BatchStop, AGitThatHangsOnTheAuthorIsEnded) {
             EXPECT_EQ(result.exitCode, 143);
             EXPECT_EQ(result.err, "");
         }
-        const std::string started = ReadFile(pids);
-        ASSERT_FALSE(started.empty());
-        EXPECT_TRUE(test::ProcessGone(
-            std::stoi(started.substr(started.rfind('\n', started.size() - 2) + 1))));
+        EXPECT_TRUE(git.LastHangEnded());
     }
     ::unsetenv("SIGNAL");
-    ::setenv("PATH", path.c_str(), 1);
 }
 
 // A folder of the tree that is swapped for a link to a folder outside it while the run works on
