@@ -1,5 +1,6 @@
 // quillmark-batch as a documentation gate: the exit codes of --check, files named by a hook,
 // the settings file, and logs that fit CI.
+#include "CompanionRuns.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -14,6 +15,7 @@
 namespace quillmark {
 namespace {
 
+using test::GitRuns;
 using test::ReadFile;
 using test::RunProgram;
 using test::TProcessResult;
@@ -26,13 +28,7 @@ const std::string kProgram = QUILLMARK_BATCH;
 const std::string kClass = "public class A {\npublic int x;\n}\n";
 
 TProcessResult RunIn(const std::string& cwd, const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"-C", cwd, kProgram};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return RunProgram("/usr/bin/env", command);
-}
-
-bool GitRuns() {
-    return RunProgram("/usr/bin/env", {"git", "--version"}).exitCode == 0;
+    return test::RunProgramIn(kProgram, cwd, arguments);
 }
 
 // The documented text of kClass, as a run writes it.

@@ -1,5 +1,6 @@
 // quillmark-batch over paths as a shell gives them: relative operands, files and folders
 // mixed, excludes, the files git ignores, standard input, and the author it defaults to.
+#include "CompanionRuns.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -17,6 +18,7 @@
 namespace quillmark {
 namespace {
 
+using test::GitRuns;
 using test::ListFolder;
 using test::ReadFile;
 using test::RunProgram;
@@ -30,20 +32,11 @@ const std::string kProgram = QUILLMARK_BATCH;
 // Public and protected, so that precise mode documents both at its default level.
 const std::string kClass = "public class A {\nprotected int x;\n}\n";
 
-// Runs the companion in folder cwd, with the environment's variables set as given
-// ("NAME=value"), through env(1): no shell.
+// Runs the companion in folder cwd, with the environment's variables set as given.
 TProcessResult RunIn(const std::string& cwd, const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment = {},
                      const std::string& input = "") {
-    std::vector<std::string> command = {"-C", cwd};
-    command.insert(command.end(), environment.begin(), environment.end());
-    command.push_back(kProgram);
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return RunProgram("/usr/bin/env", command, input);
-}
-
-bool GitRuns() {
-    return RunProgram("/usr/bin/env", {"git", "--version"}).exitCode == 0;
+    return test::RunProgramIn(kProgram, cwd, arguments, environment, input);
 }
 
 void Git(const std::string& folder, const std::vector<std::string>& arguments) {
